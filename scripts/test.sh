@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds both trees and runs every suite: the release build's tests, then the
+# sanitizer build's tests and fuzz targets. Fails when any test fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${JOBS:-$(nproc)}"
+
+"$root/scripts/build.sh" release
+ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+
+"$root/scripts/build.sh" asan
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure

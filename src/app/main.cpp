@@ -1,0 +1,115 @@
+// gamehost: boots a package folder headless and drives it frame by frame.
+//   gamehost --package DIR --data DIR [--frames N] [--fps N]
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app/MinimalScriptHost.h"
+#include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/SceneManager.h"
+#include "native/NativeLibrary.h"
+
+namespace {
+
+// Set by SIGINT / SIGTERM so the host quits cleanly between frames.
+std::atomic<bool> g_stopRequested{false};
+
+void RequestStop(int) { g_stopRequested = true; }
+
+struct Options {
+    std::string package;
+    std::string data;
+    long frames = -1;  // -1: run until interrupted
+    int fps = 0;       // 0: as fast as possible
+};
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "gamehost: %s\nusage: gamehost --package DIR --data DIR [--frames N] [--fps N]\n", why);
+    return 2;
+}
+
+std::optional<long> ParseCount(std::string_view text) {
+    char* end = nullptr;
+    const std::string copy(text);
+    const long value = std::strtol(copy.c_str(), &end, 10);
+    if (copy.empty() || *end != '\0' || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<Options> Parse(int argc, char** argv, const char*& error) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        if (i + 1 >= argc) {
+            error = "missing value after an option";
+            return std::nullopt;
+        }
+        const std::string_view value = argv[++i];
+        if (flag == "--package") {
+            options.package = value;
+        } else if (flag == "--data") {
+            options.data = value;
+        } else if (flag == "--frames" || flag == "--fps") {
+            const auto count = ParseCount(value);
+            if (!count) {
+                error = "--frames and --fps take a whole number";
+                return std::nullopt;
+            }
+            if (flag == "--frames") options.frames = *count;
+            else options.fps = static_cast<int>(*count);
+        } else {
+            error = "unknown option";
+            return std::nullopt;
+        }
+    }
+    if (options.package.empty() || options.data.empty()) {
+        error = "--package and --data are required";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* error = nullptr;
+    const auto options = Parse(argc, argv, error);
+    if (!options) return Usage(error);
+    if (!std::filesystem::is_directory(options->package)) return Usage("the package folder does not exist");
+    std::filesystem::create_directories(options->data);
+
+    if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
+    Orvel::Application::Configure({.packagePath = options->package, .persistentDataPath = options->data});
+    Native::SetPackageRoot(options->package);
+
+    auto* root = Orvel::GameObject::Create("gameFlowObject");
+    Orvel::SceneManager::DontDestroyOnLoad(root);
+    auto* host = root->AddComponent<MinimalScriptHost>();
+
+    const float dt = options->fps > 0 ? 1.0f / static_cast<float>(options->fps) : 1.0f / 30.0f;
+    const auto frameTime = std::chrono::duration<float>(dt);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    for (long frame = 0; (options->frames < 0 || frame < options->frames) && !g_stopRequested; ++frame) {
+        const auto begin = std::chrono::steady_clock::now();
+        Orvel::Engine::RunFrame(dt);
+        if (frame == 0 && !host->Started()) {
+            Common::Log::Error("gamehost: the scripts did not start");
+            Orvel::Engine::Quit();
+            return 1;
+        }
+        if (options->fps > 0) std::this_thread::sleep_until(begin + frameTime);
+    }
+    Orvel::Engine::Quit();
+    return 0;
+}

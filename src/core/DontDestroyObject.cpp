@@ -1,0 +1,7 @@
+#include "core/DontDestroyObject.h"
+
+#include "engine/SceneManager.h"
+
+void DontDestroyObject::Awake() {
+    Orvel::SceneManager::DontDestroyOnLoad(gameObject());
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <atomic>
+
+// The scene component that owns the script environment is not built yet; this
+// is the process-wide quit flag that the rest of the host already reads.
+class gameFlowObject {
+public:
+    // Set once the application quits; read by teardown code on any thread.
+    static inline std::atomic<bool> AppIsQuit{false};
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Orvel {
+
+// Frame time, advanced at the start of every Engine::RunFrame(dt):
+// frameCount + 1, deltaTime = dt * timeScale, time += deltaTime,
+// unscaledDeltaTime = dt, unscaledTime += dt, realtimeSinceStartup = wall
+// clock since the engine was (re)started. Plain static functions; main thread.
+// Engine::Reset restores the start values.
+class Time {
+public:
+    Time() = delete;
+
+    static int32_t frameCount();
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();
+    static double timeAsDouble();
+    static float unscaledTime();
+    static float realtimeSinceStartup();
+
+    static float timeScale();
+    // Negative or non-finite scales throw std::invalid_argument.
+    static void SetTimeScale(float scale);
+
+    static float fixedDeltaTime();  // 0.02 at start
+    // Non-positive or non-finite steps throw std::invalid_argument.
+    static void SetFixedDeltaTime(float step);
+};
+
+}  // namespace Orvel

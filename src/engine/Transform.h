@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace Orvel {
+
+// Position, rotation and scale of a scene object, relative to its parent.
+// World values compose the chain of parents (scale, then rotation, then
+// translation at every level).
+class Transform : public Component {
+public:
+    Transform* parent() const { return parent_; }
+    // Moves the object under a new parent (nullptr: to the root of its
+    // scene). With worldPositionStays the world position, rotation and
+    // (as far as it can be kept) scale stay the same. Parenting under itself
+    // or under one of its descendants is refused with an error log.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int32_t childCount() const { return static_cast<int32_t>(children_.size()); }
+    // Throws std::out_of_range for a bad index.
+    Transform* GetChild(int32_t index) const;
+    // A direct child by name, or a path of names ("a/b/c"); nullptr if absent.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* ancestor) const;
+    Transform* root() const;
+    int32_t GetSiblingIndex() const;
+
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 world);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion world);
+    // Approximate world scale: exact without rotated non-uniform scales.
+    Vector3 lossyScale() const;
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const {
+        return Quaternion::Inverse(rotation()) * world;
+    }
+
+    const std::vector<Transform*>& children() const { return children_; }
+
+private:
+    friend class GameObject;
+
+    Transform() = default;
+    bool CanBeDestroyedAlone() const override { return false; }
+    void RemoveChild(Transform* child);
+
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::one();
+};
+
+}  // namespace Orvel

@@ -1,0 +1,84 @@
+#include "core/EngineObjectBinding.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/LogCapture.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "native/LuaClass.h"
+#include "native/LuaEnv.h"
+
+namespace {
+
+class EngineObjectBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Orvel::Engine::Reset();
+        Lua::Class<Orvel::Object>(env_, "Orvel.Object")
+            .method("GetInstanceID", &Orvel::Object::GetInstanceID);
+        Lua::Class<Orvel::GameObject>(env_, "Orvel.GameObject")
+            .base<Orvel::Object>()
+            .method("GetName", [](const Orvel::GameObject& object) { return object.GetName(); });
+        env_.Bind("Host.Test.Same", [](Orvel::GameObject* a, Orvel::Object* b) {
+            return static_cast<Orvel::Object*>(a) == b;
+        });
+    }
+    void TearDown() override {
+        env_.Dispose();
+        Orvel::Engine::Reset();
+    }
+
+    std::string ErrorOf(const std::string& code) {
+        try {
+            env_.DoString(code);
+        } catch (const Lua::Error& e) {
+            return e.message();
+        }
+        ADD_FAILURE() << "no error from: " << code;
+        return {};
+    }
+
+    LogCapture quiet_;
+    Lua::Env env_;
+};
+
+TEST_F(EngineObjectBindingTest, LiveObjectCrossesAndKeepsItsIdentity) {
+    Orvel::GameObject* object = Orvel::GameObject::Create("Crate");
+    env_.SetGlobal("crate", object);
+    env_.SetGlobal("again", object);
+    EXPECT_EQ(env_.DoString("return crate:GetName()").at(0).As<std::string>(), "Crate");
+    EXPECT_EQ(env_.DoString("return crate:GetInstanceID()").at(0).As<int32_t>(),
+              object->GetInstanceID());
+    EXPECT_TRUE(env_.DoString("return rawequal(crate, again) and Host.Test.Same(crate, crate)")
+                    .at(0)
+                    .As<bool>());
+}
+
+TEST_F(EngineObjectBindingTest, DestroyedObjectIsAScriptErrorNotACrash) {
+    Orvel::GameObject* object = Orvel::GameObject::Create("Doomed");
+    env_.SetGlobal("doomed", object);
+    Orvel::Object::DestroyImmediate(object);
+    Orvel::Engine::RunFrame(1.0f / 30);  // the engine releases the memory
+
+    const std::string viaMethod = ErrorOf("return doomed:GetName()");
+    EXPECT_NE(viaMethod.find("destroyed"), std::string::npos) << viaMethod;
+    const std::string viaBase = ErrorOf("return doomed:GetInstanceID()");
+    EXPECT_NE(viaBase.find("destroyed"), std::string::npos) << viaBase;
+    const std::string asArgument = ErrorOf("return Host.Test.Same(doomed, doomed)");
+    EXPECT_NE(asArgument.find("destroyed"), std::string::npos) << asArgument;
+    EXPECT_FALSE(env_.DoString("return (pcall(doomed.GetName, doomed))").at(0).As<bool>());
+}
+
+TEST_F(EngineObjectBindingTest, DeferredDestructionReadsDestroyedAfterTheFrame) {
+    Orvel::GameObject* object = Orvel::GameObject::Create("Later");
+    env_.SetGlobal("later", object);
+    Orvel::Object::Destroy(object);
+    EXPECT_EQ(env_.DoString("return later:GetName()").at(0).As<std::string>(), "Later")
+        << "usable until the end of the frame";
+    Orvel::Engine::RunFrame(1.0f / 30);
+    EXPECT_NE(ErrorOf("return later:GetName()").find("destroyed"), std::string::npos);
+}
+
+}  // namespace

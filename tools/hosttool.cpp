@@ -1,0 +1,66 @@
+// hosttool: the project's command-line tools, one subcommand each.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PackageBuilder.h"
+#include "native/NativeLibrary.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    size_t argCount;
+    std::function<int(const Args&)> run;
+};
+
+void LoadScriptKey() {
+    if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
+}
+
+int RunPackage(const Args& args) {
+    LoadScriptKey();
+    const auto report = Tools::BuildPackage(args[0], args[1]);
+    std::printf("package: %d scripts encoded, %d files copied into %s\n", report.scripts, report.files,
+                args[1].c_str());
+    return 0;
+}
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"package", "package SRC OUT   build a package folder from content sources", 2, RunPackage},
+    };
+    return commands;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: hosttool COMMAND ARGS...\n");
+    for (const auto& c : Commands()) std::fprintf(stderr, "  hosttool %s\n", std::string(c.usage).c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string_view name = argv[1];
+    for (const auto& command : Commands()) {
+        if (command.name != name) continue;
+        Args args(argv + 2, argv + argc);
+        if (args.size() != command.argCount) return Usage();
+        try {
+            return command.run(args);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "hosttool %s: %s\n", argv[1], e.what());
+            return 1;
+        }
+    }
+    return Usage();
+}
