@@ -6,9 +6,9 @@
 // per call (C++ operator new and the Lua allocator both counted).
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <new>
@@ -37,8 +37,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -89,16 +93,38 @@ int RawAdd(lua_State* L) {
     return 1;
 }
 
+// A hand-written binding of a weakly held object does what makes it safe: the
+// userdata keeps a handle that reads null once the object is gone, and the
+// userdata cached for an address counts only while it is still that object.
+struct RawHandle {
+    Node* node;
+    std::shared_ptr<bool> alive;
+    Node* Get() const { return *alive ? node : nullptr; }
+};
+
 // Upvalue 1: weak table of the userdata made for each node.
 int RawParent(lua_State* L) {
-    const Node* node = *static_cast<Node**>(luaL_checkudata(L, 1, "RawNode"));
-    lua_rawgetp(L, lua_upvalueindex(1), node->parent);
-    return 1;
+    const Node* node = static_cast<RawHandle*>(luaL_checkudata(L, 1, "RawNode"))->Get();
+    if (!node) return luaL_error(L, "destroyed");
+    if (lua_rawgetp(L, lua_upvalueindex(1), node->parent) == LUA_TUSERDATA &&
+        static_cast<RawHandle*>(lua_touserdata(L, -1))->Get() == node->parent)
+        return 1;
+    return luaL_error(L, "no userdata for the parent");
 }
 
 void PushRawObject(lua_State* L, void* object, const char* metatable) {
     *static_cast<void**>(lua_newuserdatauv(L, sizeof(void*), 0)) = object;
     luaL_setmetatable(L, metatable);
+}
+
+int RawNodeGc(lua_State* L) {
+    static_cast<RawHandle*>(lua_touserdata(L, 1))->~RawHandle();
+    return 0;
+}
+
+void PushRawNode(lua_State* L, Node* node) {
+    new (lua_newuserdatauv(L, sizeof(RawHandle), 0)) RawHandle{node, node->alive};
+    luaL_setmetatable(L, "RawNode");
 }
 
 void* CountingAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
@@ -144,13 +170,15 @@ struct Fixture {
         lua_setglobal(L, "rawAcc");
 
         luaL_newmetatable(L, "RawNode");
+        lua_pushcfunction(L, &RawNodeGc);
+        lua_setfield(L, -2, "__gc");
         lua_newtable(L);
         lua_newtable(L);  // the cache, weak-valued
         lua_newtable(L);
         lua_pushliteral(L, "v");
         lua_setfield(L, -2, "__mode");
         lua_setmetatable(L, -2);
-        PushRawObject(L, &rawRoot, "RawNode");
+        PushRawNode(L, &rawRoot);
         lua_pushvalue(L, -1);
         lua_setglobal(L, "rawRoot");  // keeps the cached userdata alive, as a script would
         lua_rawsetp(L, -2, &rawRoot);
@@ -158,19 +186,26 @@ struct Fixture {
         lua_setfield(L, -2, "Parent");
         lua_setfield(L, -2, "__index");
         lua_pop(L, 1);
-        PushRawObject(L, &rawChild, "RawNode");
+        PushRawNode(L, &rawChild);
         lua_setglobal(L, "rawNode");
         env.DoString("boundRoot = node:Parent()");  // as the raw side, the answer is alive already
 
         const char* sources[][2] = {
-            {"mix", "local f = Host.Bench.Mix return function(n) for i = 1, n do local a, b, c = f(i, 2, 3, 4, 5) end end"},
-            {"rawMix", "local f = RawMix return function(n) for i = 1, n do local a, b, c = f(i, 2, 3, 4, 5) end end"},
+            {"mix",
+             "local f = Host.Bench.Mix return function(n) for i = 1, n do local a, b, c = f(i, 2, "
+             "3, 4, 5) end end"},
+            {"rawMix",
+             "local f = RawMix return function(n) for i = 1, n do local a, b, c = f(i, 2, 3, 4, 5) "
+             "end end"},
             {"add", "local o = acc return function(n) for i = 1, n do o:Add(i) end end"},
             {"rawAdd", "local o = rawAcc return function(n) for i = 1, n do o:Add(i) end end"},
-            {"parent", "local o = node return function(n) for i = 1, n do local p = o:Parent() end end"},
-            {"rawParent", "local o = rawNode return function(n) for i = 1, n do local p = o:Parent() end end"},
+            {"parent",
+             "local o = node return function(n) for i = 1, n do local p = o:Parent() end end"},
+            {"rawParent",
+             "local o = rawNode return function(n) for i = 1, n do local p = o:Parent() end end"},
         };
-        for (const auto& [name, code] : sources) loops[name] = env.DoString(code, name)[0].As<Lua::Function>();
+        for (const auto& [name, code] : sources)
+            loops[name] = env.DoString(code, name)[0].As<Lua::Function>();
     }
 };
 
@@ -185,12 +220,24 @@ void RunLoop(benchmark::State& state, const char* name) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-void BM_BoundFreeFunction(benchmark::State& s) { RunLoop(s, "mix"); }
-void BM_RawFreeFunction(benchmark::State& s) { RunLoop(s, "rawMix"); }
-void BM_BoundMember(benchmark::State& s) { RunLoop(s, "add"); }
-void BM_RawMember(benchmark::State& s) { RunLoop(s, "rawAdd"); }
-void BM_BoundExistingObject(benchmark::State& s) { RunLoop(s, "parent"); }
-void BM_RawExistingObject(benchmark::State& s) { RunLoop(s, "rawParent"); }
+void BM_BoundFreeFunction(benchmark::State& s) {
+    RunLoop(s, "mix");
+}
+void BM_RawFreeFunction(benchmark::State& s) {
+    RunLoop(s, "rawMix");
+}
+void BM_BoundMember(benchmark::State& s) {
+    RunLoop(s, "add");
+}
+void BM_RawMember(benchmark::State& s) {
+    RunLoop(s, "rawAdd");
+}
+void BM_BoundExistingObject(benchmark::State& s) {
+    RunLoop(s, "parent");
+}
+void BM_RawExistingObject(benchmark::State& s) {
+    RunLoop(s, "rawParent");
+}
 
 BENCHMARK(BM_BoundFreeFunction);
 BENCHMARK(BM_RawFreeFunction);
@@ -246,6 +293,7 @@ int main(int argc, char** argv) {
     };
     std::printf("\nbound / raw (target <= 1.2), heap allocations per bound call (target 0):\n");
     for (const auto& [label, bound, raw] : pairs)
-        std::printf("  %-38s %5.2fx   %.3f allocations/call\n", label, Ratio(bound, raw), AllocationsPerCall(bound));
+        std::printf("  %-38s %5.2fx   %.3f allocations/call\n", label, Ratio(bound, raw),
+                    AllocationsPerCall(bound));
     return 0;
 }

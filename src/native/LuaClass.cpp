@@ -20,13 +20,17 @@ int NewTableRef(lua_State* L) {
     return ref;
 }
 
-void PushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+void PushRef(lua_State* L, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
 
 // Writing a member that has no setter: read-only when a getter exists.
 int RaiseNoSetter(lua_State* L, bool readOnly, const char* className) {
     const char* key = luaL_tolstring(L, 2, nullptr);
-    if (readOnly) lua_pushfstring(L, "%s.%s is read-only", className, key);
-    else lua_pushfstring(L, "%s has no member '%s' to set", className, key);
+    if (readOnly)
+        lua_pushfstring(L, "%s.%s is read-only", className, key);
+    else
+        lua_pushfstring(L, "%s has no member '%s' to set", className, key);
     return lua_error(L);
 }
 
@@ -97,8 +101,10 @@ int HolderToString(lua_State* L) {
     luaL_getmetafield(L, 1, "__name");
     const char* name = lua_tostring(L, -1);
     const void* object = holder ? holder->Get() : nullptr;
-    if (object) lua_pushfstring(L, "%s: %p", name, object);
-    else lua_pushfstring(L, "%s: destroyed", name);
+    if (object)
+        lua_pushfstring(L, "%s: %p", name, object);
+    else
+        lua_pushfstring(L, "%s: destroyed", name);
     return 1;
 }
 
@@ -175,13 +181,17 @@ void SetOverloadSet(lua_State* L, int tableRef, const std::string& name, std::st
                     std::unique_ptr<Invoker> invoker) {
     PushRef(L, tableRef);
     lua_pushlstring(L, name.data(), name.size());
-    if (invoker) PushOverloadSet(L, std::move(member), std::move(invoker));
-    else lua_pushnil(L);
+    if (invoker)
+        PushOverloadSet(L, std::move(member), std::move(invoker));
+    else
+        lua_pushnil(L);
     lua_rawset(L, -3);
     lua_pop(L, 1);
 }
 
-std::string MemberName(const ClassInfo& info, const std::string& name) { return info.name + "." + name; }
+std::string MemberName(const ClassInfo& info, const std::string& name) {
+    return info.name + "." + name;
+}
 
 }  // namespace
 
@@ -189,7 +199,8 @@ ClassInfo& RegisterClass(EnvCore& core, ClassKey key, const std::string& path) {
     lua_State* L = core.State();
     if (ClassInfo* known = core.FindClass(key)) {
         if (known->name != path)
-            throw std::logic_error("class bound as Host." + known->name + " is bound again as Host." + path);
+            throw std::logic_error("class bound as Host." + known->name +
+                                   " is bound again as Host." + path);
         return *known;
     }
     if (core.FindClass(path)) throw std::logic_error("two classes bound as Host." + path);
@@ -209,14 +220,16 @@ ClassInfo& RegisterClass(EnvCore& core, ClassKey key, const std::string& path) {
     return core.AddClass(std::move(owned));
 }
 
-void AddMethod(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> invoker) {
+void AddMethod(EnvCore& core, ClassInfo& info, const std::string& name,
+               std::unique_ptr<Invoker> invoker) {
     lua_State* L = core.State();
     StackRestore restore(L);
     PushRef(L, info.methodsRef);
     BindCallable(L, -1, name, MemberName(info, name), std::move(invoker));
 }
 
-void AddStaticFunction(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> invoker) {
+void AddStaticFunction(EnvCore& core, ClassInfo& info, const std::string& name,
+                       std::unique_ptr<Invoker> invoker) {
     lua_State* L = core.State();
     StackRestore restore(L);
     PushRef(L, info.classTableRef);
@@ -230,8 +243,8 @@ void AddConstructor(EnvCore& core, ClassInfo& info, std::unique_ptr<Invoker> inv
     BindCallable(L, -1, "__call", info.name, std::move(invoker), &DispatchCall);
 }
 
-void AddProperty(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> getter,
-                 std::unique_ptr<Invoker> setter) {
+void AddProperty(EnvCore& core, ClassInfo& info, const std::string& name,
+                 std::unique_ptr<Invoker> getter, std::unique_ptr<Invoker> setter) {
     lua_State* L = core.State();
     StackRestore restore(L);
     SetOverloadSet(L, info.gettersRef, name, MemberName(info, name), std::move(getter));
@@ -240,15 +253,16 @@ void AddProperty(EnvCore& core, ClassInfo& info, const std::string& name, std::u
     RefreshIndex(L, info);
 }
 
-void AddStaticProperty(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> getter,
-                       std::unique_ptr<Invoker> setter) {
+void AddStaticProperty(EnvCore& core, ClassInfo& info, const std::string& name,
+                       std::unique_ptr<Invoker> getter, std::unique_ptr<Invoker> setter) {
     lua_State* L = core.State();
     StackRestore restore(L);
     // A field of the class table itself would hide the property.
     PushRef(L, info.classTableRef);
     lua_pushlstring(L, name.data(), name.size());
     if (lua_rawget(L, -2) != LUA_TNIL)
-        throw std::logic_error("Host." + MemberName(info, name) + " is already bound as a static function");
+        throw std::logic_error("Host." + MemberName(info, name) +
+                               " is already bound as a static function");
     SetOverloadSet(L, info.staticGettersRef, name, MemberName(info, name), std::move(getter));
     SetOverloadSet(L, info.staticSettersRef, name, MemberName(info, name), std::move(setter));
 }
@@ -256,7 +270,8 @@ void AddStaticProperty(EnvCore& core, ClassInfo& info, const std::string& name, 
 void SetBase(EnvCore& core, ClassInfo& info, ClassKey base, void* (*toBase)(void*)) {
     lua_State* L = core.State();
     ClassInfo* baseInfo = core.FindClass(base);
-    if (!baseInfo) throw std::logic_error(info.name + ": bind the base class before the derived one");
+    if (!baseInfo)
+        throw std::logic_error(info.name + ": bind the base class before the derived one");
     if (info.base == baseInfo) return;
     if (info.base) throw std::logic_error(info.name + ": a class has one bound base");
     StackRestore restore(L);

@@ -4,8 +4,8 @@
 //     void RegisterCoreBindings(Lua::Env& env) {
 //         Lua::Class<CSTab>(env, "CSTab")                  // Host.CSTab
 //             .ctor<>()                                     // Host.CSTab()
-//             .ctor<int32_t>()                              // Host.CSTab(3): overloads by count and type
-//             .method("stop", &CSTab::stop)                 // tab:stop(...)
+//             .ctor<int32_t>()                              // Host.CSTab(3): overloads by count
+//             and type .method("stop", &CSTab::stop)                 // tab:stop(...)
 //             .method("Describe", [](const CSTab& t) { return t.Name(); })
 //             .property("s1", &CSTab::s1)                   // tab.s1, tab.s1 = f
 //             .property("count", &CSTab::Count, &CSTab::SetCount)
@@ -44,21 +44,25 @@ namespace Lua {
 namespace detail {
 
 ClassInfo& RegisterClass(EnvCore& core, ClassKey key, const std::string& path);
-void AddMethod(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> invoker);
-void AddStaticFunction(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> invoker);
+void AddMethod(EnvCore& core, ClassInfo& info, const std::string& name,
+               std::unique_ptr<Invoker> invoker);
+void AddStaticFunction(EnvCore& core, ClassInfo& info, const std::string& name,
+                       std::unique_ptr<Invoker> invoker);
 void AddConstructor(EnvCore& core, ClassInfo& info, std::unique_ptr<Invoker> invoker);
 // `setter` may be null: the property is read-only.
-void AddProperty(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> getter,
-                 std::unique_ptr<Invoker> setter);
-void AddStaticProperty(EnvCore& core, ClassInfo& info, const std::string& name, std::unique_ptr<Invoker> getter,
-                       std::unique_ptr<Invoker> setter);
+void AddProperty(EnvCore& core, ClassInfo& info, const std::string& name,
+                 std::unique_ptr<Invoker> getter, std::unique_ptr<Invoker> setter);
+void AddStaticProperty(EnvCore& core, ClassInfo& info, const std::string& name,
+                       std::unique_ptr<Invoker> getter, std::unique_ptr<Invoker> setter);
 void SetBase(EnvCore& core, ClassInfo& info, ClassKey base, void* (*toBase)(void*));
 
 // Parameters a callable takes, the object included for instance members.
 template <class F>
 constexpr size_t ArityOf() {
-    if constexpr (std::is_member_function_pointer_v<F>) return ListSize<typename MemberSig<F>::Args>::value + 1;
-    else return ListSize<typename CallableSig<F>::Args>::value;
+    if constexpr (std::is_member_function_pointer_v<F>)
+        return ListSize<typename MemberSig<F>::Args>::value + 1;
+    else
+        return ListSize<typename CallableSig<F>::Args>::value;
 }
 
 template <class M>
@@ -73,7 +77,8 @@ struct FieldOf<M C::*> {
 
 template <class T>
 class Class {
-    static_assert(HostClass<T>, "a type with a value conversion (Lua::Stack<T>) is not bound as a class");
+    static_assert(HostClass<T>,
+                  "a type with a value conversion (Lua::Stack<T>) is not bound as a class");
 
 public:
     // The class at Host.<path>; naming a bound class again continues its binding.
@@ -104,15 +109,19 @@ public:
         if constexpr (std::is_member_object_pointer_v<G>) {
             using Field = detail::FieldOf<G>;
             using M = typename Field::Type;
-            static_assert(std::is_base_of_v<typename Field::Class, T>, "a data member of an unrelated class");
+            static_assert(std::is_base_of_v<typename Field::Class, T>,
+                          "a data member of an unrelated class");
             auto get = [getter](const T& self) -> const M& { return self.*getter; };
             std::unique_ptr<detail::Invoker> set;
             if constexpr (!std::is_const_v<M>)
-                set = detail::MakeMethod<T>([getter](T& self, M value) { self.*getter = std::move(value); });
-            detail::AddProperty(core_, info_, name, detail::MakeMethod<T>(std::move(get)), std::move(set));
+                set = detail::MakeMethod<T>(
+                    [getter](T& self, M value) { self.*getter = std::move(value); });
+            detail::AddProperty(core_, info_, name, detail::MakeMethod<T>(std::move(get)),
+                                std::move(set));
         } else {
             static_assert(detail::ArityOf<G>() == 1, "a getter takes only the object");
-            detail::AddProperty(core_, info_, name, detail::MakeMethod<T>(std::move(getter)), nullptr);
+            detail::AddProperty(core_, info_, name, detail::MakeMethod<T>(std::move(getter)),
+                                nullptr);
         }
         return *this;
     }
@@ -143,10 +152,12 @@ public:
             std::unique_ptr<detail::Invoker> set;
             if constexpr (!std::is_const_v<V>)
                 set = detail::MakeStatic([getter](V value) { *getter = std::move(value); });
-            detail::AddStaticProperty(core_, info_, name, detail::MakeStatic(std::move(get)), std::move(set));
+            detail::AddStaticProperty(core_, info_, name, detail::MakeStatic(std::move(get)),
+                                      std::move(set));
         } else {
             static_assert(detail::ArityOf<G>() == 0, "a static getter takes nothing");
-            detail::AddStaticProperty(core_, info_, name, detail::MakeStatic(std::move(getter)), nullptr);
+            detail::AddStaticProperty(core_, info_, name, detail::MakeStatic(std::move(getter)),
+                                      nullptr);
         }
         return *this;
     }
@@ -165,9 +176,8 @@ public:
     template <class B>
     Class& base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "not a base class of T");
-        detail::SetBase(core_, info_, detail::KeyOf<B>(), [](void* p) -> void* {
-            return static_cast<B*>(static_cast<T*>(p));
-        });
+        detail::SetBase(core_, info_, detail::KeyOf<B>(),
+                        [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
         return *this;
     }
 
@@ -182,8 +192,7 @@ public:
     Enum(Env& env, const std::string& path);
 
     template <class V>
-        requires(std::is_integral_v<V> || std::is_enum_v<V>)
-    Enum& value(const std::string& name, V v) {
+    requires(std::is_integral_v<V> || std::is_enum_v<V>) Enum& value(const std::string& name, V v) {
         lua_State* L = core_.State();
         detail::StackRestore restore(L);
         table_.Push(L);

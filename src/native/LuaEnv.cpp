@@ -20,14 +20,6 @@ int Panic(lua_State* L) {
     throw Error(message ? message : "unprotected error in the lua environment", "");
 }
 
-std::string DescribeFunction(lua_State* L, int index) {
-    lua_pushvalue(L, index);
-    lua_Debug ar{};
-    lua_getinfo(L, ">S", &ar);
-    if (ar.what && std::string_view(ar.what) == "C") return "[C]";
-    return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
-}
-
 std::vector<std::string> ReferencedFunctionsOf(lua_State* L, int functionsRef) {
     std::vector<std::pair<lua_Integer, std::string>> found;
     const int top = lua_gettop(L);
@@ -35,7 +27,8 @@ std::vector<std::string> ReferencedFunctionsOf(lua_State* L, int functionsRef) {
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
         // Free slots of the reference table hold integers, not functions.
-        if (lua_isfunction(L, -1)) found.emplace_back(lua_tointeger(L, -2), DescribeFunction(L, -1));
+        if (lua_isfunction(L, -1))
+            found.emplace_back(lua_tointeger(L, -2), detail::DescribeFunctionAt(L, -1));
         lua_pop(L, 1);
     }
     lua_settop(L, top);
@@ -51,7 +44,8 @@ int PrintFuncRefByHost(lua_State* L) {
     {
         try {
             if (!core.reportSink) return 0;
-            for (const std::string& line : ReferencedFunctionsOf(L, core.functionsRef)) core.reportSink(line);
+            for (const std::string& line : ReferencedFunctionsOf(L, core.functionsRef))
+                core.reportSink(line);
             return 0;
         } catch (const std::exception& e) {
             lua_pushfstring(L, "host.util.print_func_ref_by_host: %s", e.what());
@@ -79,11 +73,11 @@ int SearchLoaders(lua_State* L, EnvCore& core, const char* requested) {
             if (!bytes) continue;
             const std::string source = "@" + chunkName;
             // Text only: Lua does not verify bytecode, and scripts arrive by download.
-            const int status = luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(),
-                                                source.c_str(), "t");
+            const int status = luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()),
+                                                bytes->size(), source.c_str(), "t");
             if (status != LUA_OK) {
-                lua_pushfstring(L, "error loading module '%s' from '%s':\n\t%s", requested, chunkName.c_str(),
-                                lua_tostring(L, -1));
+                lua_pushfstring(L, "error loading module '%s' from '%s':\n\t%s", requested,
+                                chunkName.c_str(), lua_tostring(L, -1));
                 return -1;
             }
             lua_pushlstring(L, chunkName.data(), chunkName.size());
@@ -220,13 +214,17 @@ Table Env::NewTable(int narr, int nrec) const {
     return table;
 }
 
-void Env::Tick() { lua_gc(core_->State(), LUA_GCSTEP, 0); }
+void Env::Tick() {
+    lua_gc(core_->State(), LUA_GCSTEP, 0);
+}
 
 std::vector<std::string> Env::ReferencedFunctions() const {
     return ReferencedFunctionsOf(core_->State(), core_->functionsRef);
 }
 
-void Env::SetReportSink(ReportSink sink) { core_->reportSink = std::move(sink); }
+void Env::SetReportSink(ReportSink sink) {
+    core_->reportSink = std::move(sink);
+}
 
 void Env::BindFunction(const std::string& path, std::unique_ptr<detail::Invoker> invoker) {
     lua_State* L = core_->State();

@@ -60,10 +60,11 @@ public:
     // The housekeeping tick: one incremental step of the garbage collector.
     void Tick();
 
-    // Where each script function the host still references was defined
-    // ("source:line"), in the order the references were made.
+    // Where each script function the host still references (as a Function or
+    // a Value) was defined: "source:line", or "[C]" for a native function.
     std::vector<std::string> ReferencedFunctions() const;
-    // Receives the lines of require('host.util').print_func_ref_by_host().
+    // Receives the lines of require('host.util').print_func_ref_by_host(), one
+    // per reference; without a sink the report goes nowhere.
     void SetReportSink(ReportSink sink);
 
     // Binds a free function or lambda at a global path ("Host.Utils.Foo"),
@@ -100,7 +101,8 @@ T Env::GetGlobal(const char* name) const {
     T out{};
     if (Fail f = Stack<T>::Get(L, -1, out); f != Fail::None) {
         const std::string what = std::string("global '") + name + "'";
-        detail::ThrowTypeError(L, -1, f, Stack<T>::Name(L), what.c_str(), 0, detail::RangeName<T>(L));
+        detail::ThrowTypeError(L, -1, f, Stack<T>::Name(L), what.c_str(), 0,
+                               detail::RangeName<T>(L));
     }
     return out;
 }

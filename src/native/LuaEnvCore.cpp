@@ -1,6 +1,7 @@
 #include "native/LuaEnvCore.h"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace Lua::detail {
 
@@ -33,7 +34,8 @@ std::vector<std::string> SplitPath(const std::string& path) {
     size_t start = 0;
     while (true) {
         const size_t dot = path.find('.', start);
-        std::string segment = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string segment =
+            path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (segment.empty()) throw std::invalid_argument("bad binding path '" + path + "'");
         segments.push_back(std::move(segment));
         if (dot == std::string::npos) return segments;
@@ -55,10 +57,19 @@ void PushTablePath(lua_State* L, int root, const std::vector<std::string>& segme
             lua_rawset(L, -4);
         } else if (type != LUA_TTABLE) {
             lua_pop(L, 2);
-            throw std::logic_error("binding path step '" + name + "' holds a " + lua_typename(L, type));
+            throw std::logic_error("binding path step '" + name + "' holds a " +
+                                   lua_typename(L, type));
         }
         lua_remove(L, -2);
     }
+}
+
+std::string DescribeFunctionAt(lua_State* L, int index) {
+    lua_pushvalue(L, index);
+    lua_Debug ar{};
+    lua_getinfo(L, ">S", &ar);
+    if (ar.what && std::string_view(ar.what) == "C") return "[C]";
+    return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
 }
 
 void PushHostTable(lua_State* L) {

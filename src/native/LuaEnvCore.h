@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -37,7 +38,7 @@ struct TypeKey {
 using ClassKey = const void*;
 template <class T>
 ClassKey KeyOf() {
-    return &TypeKey<T>::id;
+    return &TypeKey<std::remove_cv_t<T>>::id;
 }
 struct Keys {
     static inline char classInfo = 0;    // metatable field: the ClassInfo of a bound class
@@ -75,9 +76,9 @@ class EnvCore : public std::enable_shared_from_this<EnvCore> {
 public:
     lua_State* L = nullptr;
     bool alive = true;
-    int functionsRef = LUA_NOREF;             // registry ref of the table holding every function reference
-    const void* overloadSetMeta = nullptr;    // identity of the bound callables' metatable
-    int running = 0;                          // calls from C++ into Lua now on the stack
+    int functionsRef = LUA_NOREF;  // registry ref of the table holding every function reference
+    const void* overloadSetMeta = nullptr;  // identity of the bound callables' metatable
+    int running = 0;                        // calls from C++ into Lua now on the stack
     std::vector<Loader> loaders;
     ReportSink reportSink;
 
@@ -95,7 +96,8 @@ public:
     // The class on the path of every bound call: a direct-mapped cache in front
     // of the lookup, so the call hashes nothing through a table.
     const ClassInfo* Class(ClassKey key) {
-        Slot& slot = slots_[(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+        Slot& slot =
+            slots_[(reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
         if (slot.key != key) slot = {key, FindClass(key)};
         return slot.info;
     }
@@ -120,6 +122,8 @@ std::vector<std::string> SplitPath(const std::string& path);
 void PushTablePath(lua_State* L, int root, const std::vector<std::string>& segments, size_t count);
 // Pushes the global table Host under which every bound class sits.
 void PushHostTable(lua_State* L);
+// "source:line" where the function at `index` was defined, "[C]" for a native one.
+std::string DescribeFunctionAt(lua_State* L, int index);
 
 }  // namespace detail
 }  // namespace Lua

@@ -29,8 +29,8 @@ int OverloadSetGc(lua_State* L) {
 
 }  // namespace
 
-void RaiseArgError(lua_State* L, const char* member, int position, int index, Fail fail, const char* expected,
-                   const char* rangeName) {
+void RaiseArgError(lua_State* L, const char* member, int position, int index, Fail fail,
+                   const char* expected, const char* rangeName) {
     PushProblem(L, index, fail, expected, rangeName);
     lua_pushfstring(L, "%s: bad argument #%d (%s)", member, position, lua_tostring(L, -1));
     RaiseTop(L);
@@ -40,13 +40,15 @@ void RaiseSelfError(lua_State* L, const char* member, int index, Fail fail, cons
     if (fail == Fail::Destroyed) {
         lua_pushfstring(L, "%s: %s object has been destroyed", member, expected);
     } else {
-        lua_pushfstring(L, "%s: bad self (%s expected, got %s); call it as object:method(...)", member, expected,
+        lua_pushfstring(L, "%s: bad self (%s expected, got %s); call it as object:method(...)",
+                        member, expected,
                         lua_type(L, index) == LUA_TNONE ? "no value" : TypeNameAt(L, index));
     }
     RaiseTop(L);
 }
 
-OverloadSet::OverloadSet(std::string member, std::unique_ptr<Invoker> first) : member_(std::move(member)) {
+OverloadSet::OverloadSet(std::string member, std::unique_ptr<Invoker> first)
+    : member_(std::move(member)) {
     entries_.push_back(std::move(first));
 }
 

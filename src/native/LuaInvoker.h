@@ -25,9 +25,10 @@
 namespace Lua::detail {
 
 // Raise the script error for a bad argument or a bad self.
-[[noreturn]] void RaiseArgError(lua_State* L, const char* member, int position, int index, Fail fail,
-                                const char* expected, const char* rangeName);
-[[noreturn]] void RaiseSelfError(lua_State* L, const char* member, int index, Fail fail, const char* expected);
+[[noreturn]] void RaiseArgError(lua_State* L, const char* member, int position, int index,
+                                Fail fail, const char* expected, const char* rangeName);
+[[noreturn]] void RaiseSelfError(lua_State* L, const char* member, int index, Fail fail,
+                                 const char* expected);
 
 template <class T>
 struct IsTuple : std::false_type {};
@@ -55,7 +56,8 @@ constexpr ParamKind KindOf() {
     } else if constexpr (std::is_reference_v<P> && HostClass<B>) {
         return ParamKind::Object;
     } else if constexpr (std::is_pointer_v<B>) {
-        return HostClass<std::remove_cv_t<std::remove_pointer_t<B>>> ? ParamKind::Object : ParamKind::Value;
+        return HostClass<std::remove_cv_t<std::remove_pointer_t<B>>> ? ParamKind::Object
+                                                                     : ParamKind::Value;
     } else {
         return ParamKind::Value;
     }
@@ -67,21 +69,27 @@ struct Param;
 template <class P>
 struct Param<P, ParamKind::Value> {
     using Storage = std::remove_cvref_t<P>;
-    static_assert(!HostClass<Storage>, "pass host objects by pointer, by reference or as std::shared_ptr");
-    static_assert(ValueType<Storage>, "no conversion for this parameter type: specialise Lua::Stack<T>");
+    static_assert(!HostClass<Storage>,
+                  "pass host objects by pointer, by reference or as std::shared_ptr");
+    static_assert(ValueType<Storage>,
+                  "no conversion for this parameter type: specialise Lua::Stack<T>");
     static constexpr bool kInput = true;
-    static constexpr bool kOptional =
-        IsOptional<Storage>::value || std::is_same_v<Storage, Value> || std::is_same_v<Storage, Nil>;
+    static constexpr bool kOptional = IsOptional<Storage>::value ||
+                                      std::is_same_v<Storage, Value> ||
+                                      std::is_same_v<Storage, Nil>;
 
     static Storage Read(lua_State* L, int index, int position, const char* member) {
         Storage v{};
         if (Fail f = Stack<Storage>::Get(L, index, v); f != Fail::None)
-            RaiseArgError(L, member, position, index, f, Stack<Storage>::Name(L), RangeName<Storage>(L));
+            RaiseArgError(L, member, position, index, f, Stack<Storage>::Name(L),
+                          RangeName<Storage>(L));
         return v;
     }
     static decltype(auto) Pass(Storage& v) {
-        if constexpr (std::is_lvalue_reference_v<P>) return (v);
-        else return std::move(v);
+        if constexpr (std::is_lvalue_reference_v<P>)
+            return (v);
+        else
+            return std::move(v);
     }
     static int Match(lua_State* L, int index) { return Stack<Storage>::Match(L, index); }
     static const char* Name(lua_State* L) { return Stack<Storage>::Name(L); }
@@ -113,8 +121,10 @@ struct Param<P, ParamKind::Object> {
         return object;
     }
     static decltype(auto) Pass(Storage& v) {
-        if constexpr (std::is_reference_v<P>) return (*v);
-        else return v;
+        if constexpr (std::is_reference_v<P>)
+            return (*v);
+        else
+            return v;
     }
     static int Match(lua_State* L, int index) { return Stack<Bare*>::Match(L, index); }
     static const char* Name(lua_State* L) { return Stack<Bare*>::Name(L); }
@@ -162,8 +172,9 @@ int PushReturn(lua_State* L, const std::remove_reference_t<R>& result) {
             },
             result);
     } else {
-        static_assert(!HostClass<D> || std::is_lvalue_reference_v<R>,
-                      "return host objects by pointer, by reference or as std::shared_ptr, not by value");
+        static_assert(
+            !HostClass<D> || std::is_lvalue_reference_v<R>,
+            "return host objects by pointer, by reference or as std::shared_ptr, not by value");
         Lua::Push(L, result);
         return 1;
     }
@@ -172,9 +183,12 @@ int PushReturn(lua_State* L, const std::remove_reference_t<R>& result) {
 template <class R>
 constexpr int ResultCount() {
     using D = std::remove_cvref_t<R>;
-    if constexpr (std::is_void_v<R>) return 0;
-    else if constexpr (IsTuple<D>::value) return static_cast<int>(std::tuple_size_v<D>);
-    else return 1;
+    if constexpr (std::is_void_v<R>)
+        return 0;
+    else if constexpr (IsTuple<D>::value)
+        return static_cast<int>(std::tuple_size_v<D>);
+    else
+        return 1;
 }
 
 // One overload of a bound member.
@@ -199,13 +213,15 @@ enum class CallKind {
 
 template <class S, class T>
 constexpr bool IsSelfParam =
-    (std::is_lvalue_reference_v<S> || std::is_pointer_v<S>) &&
-    std::is_base_of_v<std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<S>>>, T>;
+    (std::is_lvalue_reference_v<S> || std::is_pointer_v<S>)&&std::is_base_of_v<
+        std::remove_cv_t<std::remove_pointer_t<std::remove_reference_t<S>>>, T>;
 
 template <class S, class T>
 decltype(auto) SelfArg(T* self) {
-    if constexpr (std::is_pointer_v<S>) return self;
-    else return (*self);
+    if constexpr (std::is_pointer_v<S>)
+        return self;
+    else
+        return (*self);
 }
 
 template <CallKind K, class T, class S, class F, class R, class... P>
@@ -231,7 +247,8 @@ public:
         return count >= Shape::kRequired && count <= Shape::kInputs;
     }
     int Score(lua_State* L, int first) const override {
-        return ScoreAll(L, first, std::max(0, lua_gettop(L) - first + 1), std::index_sequence_for<P...>{});
+        return ScoreAll(L, first, std::max(0, lua_gettop(L) - first + 1),
+                        std::index_sequence_for<P...>{});
     }
     void Describe([[maybe_unused]] lua_State* L, std::string& out) const override {
         const char* names[] = {(Param<P>::kInput ? Param<P>::Name(L) : nullptr)..., nullptr};
@@ -316,7 +333,8 @@ template <class F>
 std::unique_ptr<Invoker> MakeStatic(F fn) {
     static_assert(!std::is_member_pointer_v<F>, "bind members with .method");
     using S = CallableSig<F>;
-    return MakeBound<CallKind::Static, void, void, F, typename S::Result>(std::move(fn), typename S::Args{});
+    return MakeBound<CallKind::Static, void, void, F, typename S::Result>(std::move(fn),
+                                                                          typename S::Args{});
 }
 
 // An instance member of T: a member function of T (or of a base), or a callable
@@ -325,11 +343,14 @@ template <class T, class F>
 std::unique_ptr<Invoker> MakeMethod(F fn) {
     if constexpr (std::is_member_function_pointer_v<F>) {
         using S = MemberSig<F>;
-        static_assert(std::is_base_of_v<typename S::Class, T>, "a member function of an unrelated class");
-        return MakeBound<CallKind::Member, T, T*, F, typename S::Result>(std::move(fn), typename S::Args{});
+        static_assert(std::is_base_of_v<typename S::Class, T>,
+                      "a member function of an unrelated class");
+        return MakeBound<CallKind::Member, T, T*, F, typename S::Result>(std::move(fn),
+                                                                         typename S::Args{});
     } else {
         using S = CallableSig<F>;
-        static_assert(ListSize<typename S::Args>::value > 0, "a method callable takes the object first");
+        static_assert(ListSize<typename S::Args>::value > 0,
+                      "a method callable takes the object first");
         using Head = ListHead<typename S::Args>;
         static_assert(IsSelfParam<typename Head::Type, T>,
                       "the first parameter of a method callable is the object: T&, const T& or T*");

@@ -39,7 +39,8 @@ Fail ToObject(lua_State* L, int index, ClassKey key, void** object, Holder** hol
         lua_pop(L, 1);
         pointer = found->Get();
     } else {
-        const ClassInfo* have = lua_type(L, index) == LUA_TUSERDATA ? ClassOfMetatable(L, lua_gettop(L)) : nullptr;
+        const ClassInfo* have =
+            lua_type(L, index) == LUA_TUSERDATA ? ClassOfMetatable(L, lua_gettop(L)) : nullptr;
         lua_pop(L, 1);
         if (!want || !have) return Fail::Type;
         pointer = found->Get();
@@ -65,14 +66,15 @@ const char* ClassName(lua_State* L, ClassKey key) {
 
 bool PushCachedObject(lua_State* L, ClassKey key, const void* object) {
     const ClassInfo* info = EnvCore::From(L).Class(key);
-    if (!info) throw std::logic_error("host object of a class that is not bound in this lua environment");
+    if (!info)
+        throw std::logic_error("host object of a class that is not bound in this lua environment");
     lua_rawgeti(L, LUA_REGISTRYINDEX, info->cacheRef);
     if (lua_rawgetp(L, -1, object) == LUA_TUSERDATA) {
         // A weakly held object may have died and its address been reused: the
         // cached userdata counts only while it still refers to this object.
         const auto* holder = static_cast<const Holder*>(lua_touserdata(L, -1));
         if (holder->Get() == object) {
-            lua_remove(L, -2);
+            lua_replace(L, -2);
             return true;
         }
     }

@@ -32,7 +32,9 @@ struct ObjectTraits {};
 
 template <class T>
 concept WeakObject = requires(T* object, const typename ObjectTraits<T>::Handle& handle) {
-    { ObjectTraits<T>::MakeHandle(object) } -> std::convertible_to<typename ObjectTraits<T>::Handle>;
+    {
+        ObjectTraits<T>::MakeHandle(object)
+        } -> std::convertible_to<typename ObjectTraits<T>::Handle>;
     { ObjectTraits<T>::Resolve(handle) } -> std::convertible_to<T*>;
 };
 
@@ -69,7 +71,9 @@ class WeakHolder final : public Holder {
 public:
     using Handle = typename ObjectTraits<T>::Handle;
     explicit WeakHolder(T* object) : handle_(ObjectTraits<T>::MakeHandle(object)) {}
-    void* Get() const noexcept override { return handle_ ? ObjectTraits<T>::Resolve(*handle_) : nullptr; }
+    void* Get() const noexcept override {
+        return handle_ ? ObjectTraits<T>::Resolve(*handle_) : nullptr;
+    }
     void Release() noexcept override { handle_.reset(); }
 
 private:
@@ -100,12 +104,13 @@ void PushObject(lua_State* L, T* object, A&& holderArg) {
 }  // namespace detail
 
 template <class T>
-    requires HostClass<T>
+requires HostClass<T>
 struct Stack<T*> {
     static void Push(lua_State* L, T* object) {
-        static_assert(WeakObject<T>,
-                      "a raw pointer crosses only for weakly held types (specialise Lua::ObjectTraits<T>); "
-                      "pass shared_ptr-owned objects as std::shared_ptr<T>");
+        static_assert(
+            WeakObject<T>,
+            "a raw pointer crosses only for weakly held types (specialise Lua::ObjectTraits<T>); "
+            "pass shared_ptr-owned objects as std::shared_ptr<T>");
         detail::PushObject<T, detail::WeakHolder<T>>(L, object, object);
     }
     static Fail Get(lua_State* L, int index, T*& out) {
@@ -114,12 +119,14 @@ struct Stack<T*> {
         if (f == Fail::None) out = static_cast<T*>(object);
         return f;
     }
-    static int Match(lua_State* L, int index) { return detail::MatchObject(L, index, detail::KeyOf<T>()); }
+    static int Match(lua_State* L, int index) {
+        return detail::MatchObject(L, index, detail::KeyOf<T>());
+    }
     static const char* Name(lua_State* L) { return detail::ClassName(L, detail::KeyOf<T>()); }
 };
 
 template <class T>
-    requires HostClass<T>
+requires HostClass<T>
 struct Stack<std::shared_ptr<T>> {
     static void Push(lua_State* L, const std::shared_ptr<T>& object) {
         detail::PushObject<T, detail::SharedHolder<T>>(L, object.get(), object);
@@ -134,7 +141,9 @@ struct Stack<std::shared_ptr<T>> {
         out = std::shared_ptr<T>(std::move(share), static_cast<T*>(object));
         return Fail::None;
     }
-    static int Match(lua_State* L, int index) { return detail::MatchObject(L, index, detail::KeyOf<T>()); }
+    static int Match(lua_State* L, int index) {
+        return detail::MatchObject(L, index, detail::KeyOf<T>());
+    }
     static const char* Name(lua_State* L) { return detail::ClassName(L, detail::KeyOf<T>()); }
 };
 

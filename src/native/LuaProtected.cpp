@@ -42,7 +42,8 @@ Error ErrorAt(lua_State* L, int index) {
         lua_pop(L, 2);
         return error;
     }
-    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) return Error(TextAt(L, index), "");
+    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER)
+        return Error(TextAt(L, index), "");
     return Error(std::string("(error object is a ") + luaL_typename(L, index) + " value)", "");
 }
 

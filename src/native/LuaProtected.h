@@ -11,14 +11,16 @@
 
 namespace Lua::detail {
 
-// Puts the stack back to where it was, unless the environment went away.
+// Puts the stack back to where it was, unless the environment went away. It
+// only ever lowers the top: after an error outside every protected call Lua
+// resets the thread's stack, and raising the top again would write past it.
 class StackRestore {
 public:
     explicit StackRestore(lua_State* L) : core_(EnvCore::From(L)), L_(L), top_(lua_gettop(L)) {}
     StackRestore(const StackRestore&) = delete;
     StackRestore& operator=(const StackRestore&) = delete;
     ~StackRestore() {
-        if (core_.alive) lua_settop(L_, top_);
+        if (core_.alive && lua_gettop(L_) > top_) lua_settop(L_, top_);
     }
 
 private:

@@ -32,7 +32,8 @@ Value::Value(const Value& other) : core_(other.core_), type_(other.type_) {
 }
 
 Value::Value(Value&& other) noexcept
-    : core_(std::move(other.core_)), ref_(std::exchange(other.ref_, LUA_REFNIL)),
+    : core_(std::move(other.core_)),
+      ref_(std::exchange(other.ref_, LUA_REFNIL)),
       type_(std::exchange(other.type_, LUA_TNIL)) {}
 
 Value& Value::operator=(const Value& other) {
@@ -49,7 +50,9 @@ Value& Value::operator=(Value&& other) noexcept {
     return *this;
 }
 
-Value::~Value() { Reset(); }
+Value::~Value() {
+    Reset();
+}
 
 void Value::Reset() noexcept {
     if (core_ && core_->alive && ref_ > 0) {
@@ -67,7 +70,9 @@ void Value::Reset() noexcept {
     type_ = LUA_TNIL;
 }
 
-const char* Value::TypeName() const noexcept { return lua_typename(nullptr, type_); }
+const char* Value::TypeName() const noexcept {
+    return lua_typename(nullptr, type_);
+}
 
 lua_State* Value::State() const {
     if (!core_) throw std::logic_error("empty Lua reference");
@@ -77,7 +82,8 @@ lua_State* Value::State() const {
 void Value::Push(lua_State* L) const {
     if (!core_ || ref_ == LUA_REFNIL) return lua_pushnil(L);
     if (!core_->alive || ref_ == LUA_NOREF) throw DisposedError();
-    if (&detail::EnvCore::From(L) != core_.get()) throw std::logic_error("a Lua value of another lua environment");
+    if (&detail::EnvCore::From(L) != core_.get())
+        throw std::logic_error("a Lua value of another lua environment");
     if (type_ == LUA_TFUNCTION) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, core_->functionsRef);
         lua_rawgeti(L, -1, ref_);
@@ -114,10 +120,7 @@ std::string Function::Describe() const {
     detail::StackRestore restore(L);
     Push(L);
     if (!lua_isfunction(L, -1)) return "(not a function)";
-    lua_Debug ar{};
-    lua_getinfo(L, ">S", &ar);
-    if (ar.what && std::string_view(ar.what) == "C") return "[C]";
-    return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
+    return detail::DescribeFunctionAt(L, -1);
 }
 
 }  // namespace Lua

@@ -14,6 +14,7 @@
 
 #include "native/LuaEnvCore.h"
 #include "native/LuaProtected.h"
+#include "native/LuaSignature.h"
 #include "native/LuaStack.h"
 
 namespace Lua {

@@ -44,14 +44,14 @@ struct FnSig<R(A...)&> : Sig<R, A...> {};
 template <class R, class... A>
 struct FnSig<R(A...) const&> : Sig<R, A...> {};
 template <class R, class... A>
-struct FnSig<R(A...) & noexcept> : Sig<R, A...> {};
+struct FnSig<R(A...)& noexcept> : Sig<R, A...> {};
 template <class R, class... A>
-struct FnSig<R(A...) const & noexcept> : Sig<R, A...> {};
+struct FnSig<R(A...) const& noexcept> : Sig<R, A...> {};
 
 template <class M>
 struct MemberSig;
 template <class C, class F>
-    requires std::is_function_v<F>
+requires std::is_function_v<F>
 struct MemberSig<F C::*> : FnSig<F> {
     using Class = C;
 };

@@ -26,12 +26,14 @@ void PushProblem(lua_State* L, int index, Fail fail, const char* expected, const
             lua_pushfstring(L, "%s expected, got NaN", expected);
             return;
         case Fail::Inf:
-            lua_pushfstring(L, "%s expected, got %s", expected, lua_tonumber(L, index) > 0 ? "inf" : "-inf");
+            lua_pushfstring(L, "%s expected, got %s", expected,
+                            lua_tonumber(L, index) > 0 ? "inf" : "-inf");
             return;
         case Fail::Range: {
             lua_pushvalue(L, index);
             const char* value = lua_tostring(L, -1);
-            lua_pushfstring(L, "value %s out of range for %s", value, rangeName ? rangeName : expected);
+            lua_pushfstring(L, "value %s out of range for %s", value,
+                            rangeName ? rangeName : expected);
             lua_remove(L, -2);
             return;
         }
@@ -50,8 +52,8 @@ void PushProblem(lua_State* L, int index, Fail fail, const char* expected, const
     lua_remove(L, -2);
 }
 
-void ThrowTypeError(lua_State* L, int index, Fail fail, const char* expected, const char* what, int number,
-                    const char* rangeName) {
+void ThrowTypeError(lua_State* L, int index, Fail fail, const char* expected, const char* what,
+                    int number, const char* rangeName) {
     PushProblem(L, index, fail, expected, rangeName);
     std::string text = what;
     if (number > 0) text += " #" + std::to_string(number);

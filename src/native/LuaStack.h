@@ -9,6 +9,10 @@
 // Specialise it for a value type of your own (an engine vector crossing as a
 // table with named fields) before binding anything that uses the type.
 // Host objects are covered by LuaObject.h, references by LuaRef.h.
+//
+// Numbers follow Lua's own library: numeric strings convert, and a float
+// passes for an integer only when it is whole and in range (NaN and the
+// infinities never do; floating parameters take them). Texts take numbers.
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -23,7 +27,6 @@
 #include <lua.hpp>
 
 #include "native/LuaError.h"
-#include "native/LuaSignature.h"
 
 namespace Lua {
 
@@ -58,8 +61,10 @@ concept NamesRange = requires {
 };
 template <class T>
 const char* RangeName(lua_State* L) {
-    if constexpr (NamesRange<T>) return Stack<T>::kRange;
-    else return Stack<T>::Name(L);
+    if constexpr (NamesRange<T>)
+        return Stack<T>::kRange;
+    else
+        return Stack<T>::Name(L);
 }
 
 // A value read on the C++ side: owned types only, a view would dangle once the
@@ -83,10 +88,14 @@ template <class I>
 constexpr const char* IntegerName() {
     constexpr bool s = std::is_signed_v<I>;
     switch (sizeof(I)) {
-        case 1: return s ? "int8" : "uint8";
-        case 2: return s ? "int16" : "uint16";
-        case 4: return s ? "int32" : "uint32";
-        default: return s ? "int64" : "uint64";
+        case 1:
+            return s ? "int8" : "uint8";
+        case 2:
+            return s ? "int16" : "uint16";
+        case 4:
+            return s ? "int32" : "uint32";
+        default:
+            return s ? "int64" : "uint64";
     }
 }
 
@@ -108,19 +117,26 @@ template <class I>
 constexpr bool FitsInteger(lua_Integer v) {
     using Limits = std::numeric_limits<I>;
     if constexpr (std::is_signed_v<I>)
-        return v >= static_cast<lua_Integer>(Limits::min()) && v <= static_cast<lua_Integer>(Limits::max());
+        return v >= static_cast<lua_Integer>(Limits::min()) &&
+               v <= static_cast<lua_Integer>(Limits::max());
     else
         return v >= 0 && static_cast<lua_Unsigned>(v) <= Limits::max();
 }
 
+// Numbers follow Lua's own rules (luaL_checkinteger): numeric strings convert.
+// The fast path is one call; the reason for a refusal is looked up after.
 template <class I>
 Fail ReadInteger(lua_State* L, int index, I& out) {
-    if (lua_type(L, index) != LUA_TNUMBER) return Fail::Type;
-    if (!lua_isinteger(L, index)) return IntegerFromFloat(lua_tonumber(L, index), out);
-    lua_Integer v = lua_tointeger(L, index);
-    if (!FitsInteger<I>(v)) return Fail::Range;
-    out = static_cast<I>(v);
-    return Fail::None;
+    int isInteger = 0;
+    const lua_Integer v = lua_tointegerx(L, index, &isInteger);
+    if (isInteger) {
+        if (!FitsInteger<I>(v)) return Fail::Range;
+        out = static_cast<I>(v);
+        return Fail::None;
+    }
+    int isNumber = 0;
+    const lua_Number d = lua_tonumberx(L, index, &isNumber);
+    return isNumber ? IntegerFromFloat(d, out) : Fail::Type;
 }
 
 template <class I>
@@ -142,9 +158,12 @@ inline int MatchInteger(lua_State* L, int index) {
 
 inline int MatchText(lua_State* L, int index) {
     switch (lua_type(L, index)) {
-        case LUA_TSTRING: return 2;
-        case LUA_TNUMBER: return 1;
-        default: return 0;
+        case LUA_TSTRING:
+            return 2;
+        case LUA_TNUMBER:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -170,8 +189,7 @@ struct Stack<bool> {
 };
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Stack<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Stack<I> {
     static constexpr const char* kRange = detail::IntegerName<I>();
     static void Push(lua_State* L, I v) { detail::PushInteger(L, v); }
     static Fail Get(lua_State* L, int index, I& out) { return detail::ReadInteger(L, index, out); }
@@ -180,12 +198,15 @@ struct Stack<I> {
 };
 
 template <class F>
-    requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct Stack<F> {
     static void Push(lua_State* L, F v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static Fail Get(lua_State* L, int index, F& out) {
-        if (lua_type(L, index) != LUA_TNUMBER) return Fail::Type;
-        out = static_cast<F>(lua_tonumber(L, index));  // NaN and infinities pass through
+        int isNumber = 0;
+        const lua_Number v =
+            lua_tonumberx(L, index, &isNumber);  // numeric strings convert, as in Lua
+        if (!isNumber) return Fail::Type;
+        out = static_cast<F>(v);  // NaN and infinities pass through
         return Fail::None;
     }
     static int Match(lua_State* L, int index) {
@@ -197,7 +218,7 @@ struct Stack<F> {
 
 // Enums cross as their integer values.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Stack<E> {
     using Underlying = std::underlying_type_t<E>;
     static constexpr const char* kRange = detail::IntegerName<Underlying>();
@@ -248,8 +269,10 @@ struct Stack<std::string_view> {
 template <>
 struct Stack<const char*> {
     static void Push(lua_State* L, const char* v) {
-        if (v) lua_pushstring(L, v);
-        else lua_pushnil(L);
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
     }
     static Fail Get(lua_State* L, int index, const char*& out) {
         size_t size = 0;
@@ -262,7 +285,9 @@ struct Stack<const char*> {
 template <>
 struct Stack<Nil> {
     static void Push(lua_State* L, Nil) { lua_pushnil(L); }
-    static Fail Get(lua_State* L, int index, Nil&) { return lua_isnoneornil(L, index) ? Fail::None : Fail::Type; }
+    static Fail Get(lua_State* L, int index, Nil&) {
+        return lua_isnoneornil(L, index) ? Fail::None : Fail::Type;
+    }
     static int Match(lua_State* L, int index) { return lua_isnoneornil(L, index) ? 2 : 0; }
     static const char* Name(lua_State*) { return "nil"; }
 };
@@ -270,8 +295,10 @@ struct Stack<Nil> {
 template <class T>
 struct Stack<std::optional<T>> {
     static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v) Stack<T>::Push(L, *v);
-        else lua_pushnil(L);
+        if (v)
+            Stack<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
     }
     static Fail Get(lua_State* L, int index, std::optional<T>& out) {
         if (lua_isnoneornil(L, index)) {
@@ -333,7 +360,8 @@ void Push(lua_State* L, const V& v) {
     using D = std::remove_cvref_t<V>;
     if constexpr (std::is_array_v<D>) {
         Stack<const char*>::Push(L, v);
-    } else if constexpr (std::is_pointer_v<D> && HostClass<std::remove_cv_t<std::remove_pointer_t<D>>>) {
+    } else if constexpr (std::is_pointer_v<D> &&
+                         HostClass<std::remove_cv_t<std::remove_pointer_t<D>>>) {
         using O = std::remove_cv_t<std::remove_pointer_t<D>>;
         Stack<O*>::Push(L, const_cast<O*>(v));
     } else if constexpr (HostClass<D>) {

@@ -130,7 +130,9 @@ protected:
         Lua::Class<Widget>(env, "Widget")
             .method("Poke", &Widget::Poke)
             .property("child", [](const Widget& w) { return w.child; });
-        Lua::Class<Clickable>(env, "UI.Clickable").method("Click", &Clickable::Click).property("clicks", &Clickable::clicks);
+        Lua::Class<Clickable>(env, "UI.Clickable")
+            .method("Click", &Clickable::Click)
+            .property("clicks", &Clickable::clicks);
         Lua::Class<Button>(env, "UI.Button").base<Clickable>().property("label", &Button::label);
     }
 
@@ -216,30 +218,42 @@ TEST_F(LuaClassTest, BadCallsAreScriptErrorsNamingMemberAndArgument) {
     };
     const Case cases[] = {
         {"c:Add('x')", "Game.Counter.Add: bad argument #1 (integer expected, got string)"},
+        {"c:Add({})", "Game.Counter.Add: bad argument #1 (integer expected, got table)"},
         {"c:Add()", "Game.Counter.Add: bad argument #1 (integer expected, got no value)"},
         {"c:Add(nil)", "Game.Counter.Add: bad argument #1 (integer expected, got nil)"},
         {"c:Add(0/0)", "Game.Counter.Add: bad argument #1 (integer expected, got NaN)"},
         {"c:Add(1.5)", "Game.Counter.Add: bad argument #1 (number has no integer representation)"},
-        {"c:Add(2^31)", "Game.Counter.Add: bad argument #1 (value 2147483648.0 out of range for int32)"},
-        {"c:Add(3000000000)", "Game.Counter.Add: bad argument #1 (value 3000000000 out of range for int32)"},
-        {"c.Add(5)", "Game.Counter.Add: bad self (Game.Counter expected, got number); call it as object:method(...)"},
-        {"c.Add()", "Game.Counter.Add: bad self (Game.Counter expected, got no value); call it as object:method(...)"},
+        {"c:Add(2^31)",
+         "Game.Counter.Add: bad argument #1 (value 2147483648.0 out of range for int32)"},
+        {"c:Add(3000000000)",
+         "Game.Counter.Add: bad argument #1 (value 3000000000 out of range for int32)"},
+        {"c.Add(5)",
+         "Game.Counter.Add: bad self (Game.Counter expected, got number); call it as "
+         "object:method(...)"},
+        {"c.Add()",
+         "Game.Counter.Add: bad self (Game.Counter expected, got no value); call it as "
+         "object:method(...)"},
         {"c.limit = 1", "Game.Counter.limit is read-only"},
         {"c.nothing = 1", "Game.Counter has no member 'nothing' to set"},
         {"c.value = 'x'", "Game.Counter.value: bad argument #1 (integer expected, got string)"},
         {"Host.Game.Counter.Build = 'y'", "Game.Counter.Build is read-only"},
         {"Host.Game.Counter.Fresh = 1", "Game.Counter has no member 'Fresh' to set"},
-        {"Host.Game.Counter.Sum(1)", "Game.Counter.Sum: bad argument #2 (integer expected, got no value)"},
+        {"Host.Game.Counter.Sum(1)",
+         "Game.Counter.Sum: bad argument #2 (integer expected, got no value)"},
         // One constructor takes one argument: its own conversion reports the problem.
-        {"Host.Game.Counter(true)", "Game.Counter: bad argument #1 (integer expected, got boolean)"},
+        {"Host.Game.Counter(true)",
+         "Game.Counter: bad argument #1 (integer expected, got boolean)"},
         {"Host.Game.Counter(1, 2, 3)",
-         "Game.Counter: no overload takes (number, number, number); candidates: () (integer) (string, integer)"},
+         "Game.Counter: no overload takes (number, number, number); candidates: () (integer) "
+         "(string, integer)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(env, c.code), c.message) << c.code;
 }
 
 TEST_F(LuaClassTest, ObjectOfAnotherClassIsRefused) {
-    Lua::Class<Counter>(env, "Game.Counter").staticFunction("Value", [](const Counter& c) { return c.value; });
+    Lua::Class<Counter>(env, "Game.Counter").staticFunction("Value", [](const Counter& c) {
+        return c.value;
+    });
     env.SetGlobal("button", std::make_shared<Button>());
     EXPECT_EQ(ErrorOf(env, "return Host.Game.Counter.Value(button)"),
               "Game.Counter.Value: bad argument #1 (Game.Counter expected, got UI.Button)");
@@ -248,7 +262,8 @@ TEST_F(LuaClassTest, ObjectOfAnotherClassIsRefused) {
     EXPECT_EQ(ErrorOf(env, "return Host.Game.Counter.Value(nil)"),
               "Game.Counter.Value: bad argument #1 (Game.Counter expected, got nil)");
     EXPECT_EQ(ErrorOf(env, "local c = Host.Game.Counter() return c.Get(button)"),
-              "Game.Counter.Get: bad self (Game.Counter expected, got UI.Button); call it as object:method(...)");
+              "Game.Counter.Get: bad self (Game.Counter expected, got UI.Button); call it as "
+              "object:method(...)");
 }
 
 TEST_F(LuaClassTest, OverloadsChooseByCountThenType) {
@@ -261,25 +276,38 @@ TEST_F(LuaClassTest, OverloadsChooseByCountThenType) {
         .staticFunction("F", [](Lua::Table) { return std::string("table"); })
         .staticFunction("F", [](Lua::Function) { return std::string("function"); })
         .staticFunction("F", [](int32_t, int32_t) { return std::string("int,int"); })
-        .staticFunction("F", [](const std::string&, std::optional<int32_t>) { return std::string("string,opt"); });
+        .staticFunction("F", [](const std::string&, std::optional<int32_t>) {
+            return std::string("string,opt");
+        });
     struct Case {
         const char* args;
         const char* chosen;
     };
     const Case cases[] = {
-        {"1", "int"},          {"1.0", "double"}, {"1.5", "double"},          {"'s'", "string"},
-        {"true", "bool"},      {"Host.Game.Counter()", "counter"},          {"{}", "table"},
-        {"print", "function"}, {"1, 2", "int,int"}, {"'s', 2", "string,opt"}, {"'s', nil", "string,opt"},
+        {"1", "int"},
+        {"1.0", "double"},
+        {"1.5", "double"},
+        {"'s'", "string"},
+        {"true", "bool"},
+        {"Host.Game.Counter()", "counter"},
+        {"{}", "table"},
+        {"print", "function"},
+        {"1, 2", "int,int"},
+        {"'s', 2", "string,opt"},
+        {"'s', nil", "string,opt"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Eval<std::string>(env, std::string("return Host.Game.Counter.F(") + c.args + ")"), c.chosen)
+        EXPECT_EQ(Eval<std::string>(env, std::string("return Host.Game.Counter.F(") + c.args + ")"),
+                  c.chosen)
             << c.args;
     EXPECT_EQ(ErrorOf(env, "Host.Game.Counter.F(1, 's')"),
-              "Game.Counter.F: no overload takes (number, string); candidates: (integer) (number) (string) (boolean) "
+              "Game.Counter.F: no overload takes (number, string); candidates: (integer) (number) "
+              "(string) (boolean) "
               "(Game.Counter) (table) (function) (integer, integer) (string, integer)");
-    EXPECT_EQ(ErrorOf(env, "Host.Game.Counter.F()"),
-              "Game.Counter.F: no overload takes (); candidates: (integer) (number) (string) (boolean) "
-              "(Game.Counter) (table) (function) (integer, integer) (string, integer)");
+    EXPECT_EQ(
+        ErrorOf(env, "Host.Game.Counter.F()"),
+        "Game.Counter.F: no overload takes (); candidates: (integer) (number) (string) (boolean) "
+        "(Game.Counter) (table) (function) (integer, integer) (string, integer)");
 }
 
 TEST_F(LuaClassTest, DerivedObjectsUseBaseMembersThroughTheRightSubobject) {
@@ -315,7 +343,8 @@ TEST_F(LuaClassTest, WeakObjectsReadAsDestroyedOnceGone) {
     EXPECT_EQ(Eval<int32_t>(env, "return w:Poke()"), 5);
     w.Kill();
     EXPECT_EQ(ErrorOf(env, "return w:Poke()"), "Widget.Poke: Widget object has been destroyed");
-    EXPECT_EQ(ErrorOf(env, "return Host.Widget.Id(w)"), "Widget.Id: bad argument #1 (Widget object has been destroyed)");
+    EXPECT_EQ(ErrorOf(env, "return Host.Widget.Id(w)"),
+              "Widget.Id: bad argument #1 (Widget object has been destroyed)");
     EXPECT_EQ(Eval<std::string>(env, "return tostring(w)"), "Widget: destroyed");
     EXPECT_THROW(env.GetGlobal<Widget*>("w"), Lua::TypeError);
     // A weakly held object has no share to give.
@@ -354,7 +383,8 @@ TEST_F(LuaClassTest, ReusedAddressGetsAFreshUserdata) {
 TEST_F(LuaClassTest, SharedObjectsAreReleasedAtDispose) {
     auto held = std::make_shared<Counter>(1);
     env.SetGlobal("held", held);
-    env.DoString("made = Host.Game.Counter(2) kept = { held, held }");
+    // The script's counter drops a function reference while the state closes.
+    env.DoString("made = Host.Game.Counter(2) made.onChange = print kept = { held, held }");
     EXPECT_EQ(held.use_count(), 2);
     env.Dispose();
     EXPECT_EQ(held.use_count(), 1);
@@ -366,6 +396,34 @@ TEST_F(LuaClassTest, GarbageCollectionReleasesTheShare) {
     env.SetGlobal("held", held);
     env.DoString("held = nil collectgarbage() collectgarbage()");
     EXPECT_EQ(held.use_count(), 1);
+    // A collected object may drop its own references to script values.
+    env.DoString("local c = Host.Game.Counter() c.onChange = function() end");
+    env.DoString("collectgarbage() collectgarbage()");
+    EXPECT_EQ(Counter::destroyed, 1);
+    EXPECT_TRUE(env.ReferencedFunctions().empty());
+}
+
+TEST_F(LuaClassTest, BoundCallsWorkInsideCoroutines) {
+    Lua::Function kept;
+    env.Bind("Host.Keep", [&kept](Lua::Function f) { kept = std::move(f); });
+    env.Bind("Host.CallKept", [&kept](int32_t x) { return kept.Call<int32_t>(x); });
+    env.DoString(R"(
+        local co = coroutine.wrap(function()
+            local c = Host.Game.Counter(1)
+            Host.Keep(function(x) return x * 10 end)
+            coroutine.yield(c:Add(1))
+            return Host.CallKept(c:Add(2))
+        end)
+        first = co()
+        second = co()
+        ok, err = coroutine.resume(coroutine.create(function() Host.Game.Counter():Explode('in co') end))
+    )");
+    EXPECT_EQ(env.GetGlobal<int32_t>("first"), 2);
+    EXPECT_EQ(env.GetGlobal<int32_t>("second"), 40);
+    EXPECT_FALSE(env.GetGlobal<bool>("ok"));
+    EXPECT_EQ(env.GetGlobal<std::string>("err"), "Game.Counter.Explode: kaboom: in co");
+    EXPECT_EQ(kept.Call<int32_t>(3), 30);
+    EXPECT_EQ(Tracked::alive, 0);
 }
 
 TEST_F(LuaClassTest, RegistrationMistakesAreRefused) {

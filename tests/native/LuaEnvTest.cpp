@@ -34,7 +34,9 @@ TEST(LuaEnvTest, DoStringAnswersTheChunkResults) {
 TEST(LuaEnvTest, ScriptErrorCarriesMessageAndTraceback) {
     Lua::Env env;
     try {
-        env.DoString("local function inner() error('boom') end\nlocal function outer() inner() end\nouter()", "main");
+        env.DoString(
+            "local function inner() error('boom') end\nlocal function outer() inner() end\nouter()",
+            "main");
         FAIL() << "no error";
     } catch (const Lua::Error& e) {
         EXPECT_EQ(e.message(), "[string \"main\"]:1: boom");
@@ -48,15 +50,19 @@ TEST(LuaEnvTest, ScriptErrorCarriesMessageAndTraceback) {
 TEST(LuaEnvTest, ErrorObjectsOtherThanTextsStillMakeAMessage) {
     Lua::Env env;
     EXPECT_EQ(ErrorOf(env, "error({})"), "(error object is a table value)");
-    EXPECT_EQ(ErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"), "custom");
+    EXPECT_EQ(
+        ErrorOf(env, "error(setmetatable({}, {__tostring = function() return 'custom' end}))"),
+        "custom");
     EXPECT_EQ(ErrorOf(env, "error(42, 0)"), "42");
 }
 
 TEST(LuaEnvTest, SyntaxErrorAndBytecodeAreRefused) {
     Lua::Env env;
     EXPECT_EQ(ErrorOf(env, "x = = 1"), "[string \"chunk\"]:1: unexpected symbol near '='");
-    const std::string bytecode = env.DoString("return string.dump(function() return 1 end)")[0].As<std::string>();
-    EXPECT_NE(ErrorOf(env, bytecode).find("attempt to load a binary chunk (mode is 't')"), std::string::npos);
+    const std::string bytecode =
+        env.DoString("return string.dump(function() return 1 end)")[0].As<std::string>();
+    EXPECT_NE(ErrorOf(env, bytecode).find("attempt to load a binary chunk (mode is 't')"),
+              std::string::npos);
     // load() from scripts is not the host's gate; the host's own entries are.
     EXPECT_TRUE(env.IsDisposed() == false);
 }
@@ -82,7 +88,8 @@ TEST(LuaEnvTest, GlobalsConvertBothWays) {
 
 TEST(LuaEnvTest, GlobalAccessThroughAFailingMetatableIsAnError) {
     Lua::Env env;
-    env.DoString("setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k) end})");
+    env.DoString(
+        "setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k) end})");
     EXPECT_THROW(env.GetGlobal<int32_t>("nope"), Lua::Error);
     EXPECT_EQ(env.DoString("return 1").size(), 1u);  // the state goes on
 }
@@ -119,33 +126,40 @@ protected:
 };
 
 TEST_F(LuaLoaderTest, ModuleLoadsUnderItsChunkName) {
-    files["Lua/a/b.lua"] = "local name, chunk = ... return {source = debug.getinfo(1, 'S').source, name = name, chunk = chunk}";
+    files["Lua/a/b.lua"] =
+        "local name, chunk = ... return {source = debug.getinfo(1, 'S').source, name = name, chunk "
+        "= chunk}";
     env.DoString("m = require('a.b')");
     EXPECT_EQ(Eval<std::string>(env, "return m.source"), "@Lua/a/b.lua");
     EXPECT_EQ(Eval<std::string>(env, "return m.name"), "a.b");
     EXPECT_EQ(Eval<std::string>(env, "return m.chunk"), "Lua/a/b.lua");
-    EXPECT_NE(ErrorOf(env, "require('a.broken')").find("module 'a.broken' not found:"), std::string::npos);
+    EXPECT_NE(ErrorOf(env, "require('a.broken')").find("module 'a.broken' not found:"),
+              std::string::npos);
 }
 
 TEST_F(LuaLoaderTest, ErrorsOfTheModuleNameTheChunk) {
     files["Lua/bad.lua"] = "local x = = 1";
     files["Lua/fails.lua"] = "error('at load')";
     EXPECT_EQ(ErrorOf(env, "require('bad')"),
-              "error loading module 'bad' from 'Lua/bad.lua':\n\tLua/bad.lua:1: unexpected symbol near '='");
+              "error loading module 'bad' from 'Lua/bad.lua':\n\tLua/bad.lua:1: unexpected symbol "
+              "near '='");
     EXPECT_EQ(ErrorOf(env, "require('fails')"), "Lua/fails.lua:1: at load");
 }
 
 TEST_F(LuaLoaderTest, BytecodeIsRefused) {
-    files["Lua/compiled.lua"] = env.DoString("return string.dump(function() return 1 end)")[0].As<std::string>();
-    EXPECT_NE(ErrorOf(env, "require('compiled')").find("attempt to load a binary chunk (mode is 't')"),
-              std::string::npos);
+    files["Lua/compiled.lua"] =
+        env.DoString("return string.dump(function() return 1 end)")[0].As<std::string>();
+    EXPECT_NE(
+        ErrorOf(env, "require('compiled')").find("attempt to load a binary chunk (mode is 't')"),
+        std::string::npos);
 }
 
 TEST_F(LuaLoaderTest, LoaderExceptionFailsTheRequireCatchably) {
     files["Lua/gone.lua"] = "throw";
     env.DoString("ok, err = pcall(require, 'gone')");
     EXPECT_FALSE(env.GetGlobal<bool>("ok"));
-    EXPECT_EQ(env.GetGlobal<std::string>("err"), "error loading module 'gone':\n\tfailed to read file Lua/gone.lua");
+    EXPECT_EQ(env.GetGlobal<std::string>("err"),
+              "error loading module 'gone':\n\tfailed to read file Lua/gone.lua");
 }
 
 TEST_F(LuaLoaderTest, NothingFoundLetsTheOtherSearchersSpeak) {
@@ -188,7 +202,8 @@ TEST(LuaReferencedFunctionsTest, ReportsWhatTheHostStillHolds) {
     auto a = env.GetGlobal<Lua::Function>("first");
     auto b = env.GetGlobal<Lua::Value>("second");  // a function held as a plain value counts too
     auto c = env.GetGlobal<Lua::Function>("print");
-    EXPECT_EQ(env.ReferencedFunctions(), (std::vector<std::string>{"Lua/refs.lua:1", "Lua/refs.lua:3", "[C]"}));
+    EXPECT_EQ(env.ReferencedFunctions(),
+              (std::vector<std::string>{"Lua/refs.lua:1", "Lua/refs.lua:3", "[C]"}));
     {
         auto copy = a;
         EXPECT_EQ(env.ReferencedFunctions().size(), 4u);

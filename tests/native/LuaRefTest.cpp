@@ -28,7 +28,8 @@ TEST_F(LuaRefTest, CallAnswersNothingOneOrSeveralResults) {
     env.GetGlobal<Lua::Function>("none").Call(7);
     EXPECT_EQ(env.GetGlobal<int32_t>("seen"), 7);
     EXPECT_EQ(env.GetGlobal<Lua::Function>("one").Call<int32_t>(2, 3), 5);
-    auto [s, n, same] = env.GetGlobal<Lua::Function>("many").Call<std::string, int64_t, bool>("abc");
+    auto [s, n, same] =
+        env.GetGlobal<Lua::Function>("many").Call<std::string, int64_t, bool>("abc");
     EXPECT_EQ(s, "abc");
     EXPECT_EQ(n, 3);
     EXPECT_TRUE(same);
@@ -53,7 +54,8 @@ TEST_F(LuaRefTest, CallFailuresComeBackAsExceptions) {
     }
     auto answers = env.GetGlobal<Lua::Function>("answers");
     EXPECT_THROW((answers.Call<std::string, int32_t>()), Lua::TypeError);
-    auto [text, missing] = env.GetGlobal<Lua::Function>("answers").Call<std::string, std::optional<int32_t>>();
+    auto [text, missing] =
+        env.GetGlobal<Lua::Function>("answers").Call<std::string, std::optional<int32_t>>();
     EXPECT_EQ(text, "x");
     EXPECT_FALSE(missing.has_value());
     EXPECT_EQ(Top(), top);
@@ -84,7 +86,8 @@ TEST_F(LuaRefTest, ForEachConvertsPairsToTheCallbackTypes) {
     auto t = env.GetGlobal<Lua::Table>("t");
     std::map<std::string, std::string> seen;
     t.ForEach([&seen](const Lua::Value& k, int32_t v) {
-        seen[k.Type() == LUA_TSTRING ? k.As<std::string>() : std::to_string(k.As<int32_t>())] = std::to_string(v);
+        seen[k.Type() == LUA_TSTRING ? k.As<std::string>() : std::to_string(k.As<int32_t>())] =
+            std::to_string(v);
     });
     EXPECT_EQ(seen, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}, {"10", "3"}}));
 
@@ -95,8 +98,9 @@ TEST_F(LuaRefTest, ForEachConvertsPairsToTheCallbackTypes) {
 
     EXPECT_THROW(t.ForEach([](const std::string&, bool) {}), Lua::TypeError);
     const int top = Top();
-    EXPECT_THROW(t.ForEach([](const Lua::Value&, const Lua::Value&) { throw std::out_of_range("stop"); }),
-                 std::out_of_range);
+    EXPECT_THROW(
+        t.ForEach([](const Lua::Value&, const Lua::Value&) { throw std::out_of_range("stop"); }),
+        std::out_of_range);
     EXPECT_EQ(Top(), top);
 }
 

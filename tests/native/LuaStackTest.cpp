@@ -55,7 +55,9 @@ TEST_F(LuaStackTest, ParametersConvertOrFailWithAClearMessage) {
         {"T.i32(0/0)", "T.i32: bad argument #1 (integer expected, got NaN)"},
         {"T.i32(math.huge)", "T.i32: bad argument #1 (integer expected, got inf)"},
         {"T.i32(-math.huge)", "T.i32: bad argument #1 (integer expected, got -inf)"},
-        {"T.i32('5')", "T.i32: bad argument #1 (integer expected, got string)"},
+        {"T.i32('5')", "5"},  // numeric strings convert, as in Lua's own library
+        {"T.i32('1.5')", "T.i32: bad argument #1 (number has no integer representation)"},
+        {"T.i32('five')", "T.i32: bad argument #1 (integer expected, got string)"},
         {"T.i32({})", "T.i32: bad argument #1 (integer expected, got table)"},
         {"T.i32()", "T.i32: bad argument #1 (integer expected, got no value)"},
         {"T.u8(255)", "255"},
@@ -65,12 +67,14 @@ TEST_F(LuaStackTest, ParametersConvertOrFailWithAClearMessage) {
         {"T.u32(-1)", "T.u32: bad argument #1 (value -1 out of range for uint32)"},
         {"T.i64(math.mininteger)", "-9223372036854775808"},
         {"T.i64(2^53)", "9007199254740992"},
-        {"T.i64(2^63)", "T.i64: bad argument #1 (value 9.2233720368548e+18 out of range for int64)"},
+        {"T.i64(2^63)",
+         "T.i64: bad argument #1 (value 9.2233720368548e+18 out of range for int64)"},
         {"T.u64(2^63)", "9.2233720368548e+18"},
         {"T.u64(-1)", "T.u64: bad argument #1 (value -1 out of range for uint64)"},
         {"T.f(0.5)", "0.5"},
         {"T.d(3)", "3.0"},
-        {"T.d('3')", "T.d: bad argument #1 (number expected, got string)"},
+        {"T.d('3')", "3.0"},
+        {"T.d('three')", "T.d: bad argument #1 (number expected, got string)"},
         {"T.b(false)", "false"},
         {"T.b(nil)", "T.b: bad argument #1 (boolean expected, got nil)"},
         {"T.b(0)", "T.b: bad argument #1 (boolean expected, got number)"},
@@ -84,7 +88,8 @@ TEST_F(LuaStackTest, ParametersConvertOrFailWithAClearMessage) {
         {"T.opt(4)", "4"},
         {"T.opt('a')", "T.opt: bad argument #1 (integer expected, got string)"},
         {"table.concat(T.vec({1, 2, 3}), ',')", "1,2,3"},
-        {"T.vec({1, 'a'})", "T.vec: bad argument #1 (table expected, got a table whose elements do not convert)"},
+        {"T.vec({1, 'a'})",
+         "T.vec: bad argument #1 (table expected, got a table whose elements do not convert)"},
         {"T.vec(1)", "T.vec: bad argument #1 (table expected, got number)"},
         {"T.mode(1)", "1"},
         {"T.mode(300)", "T.mode: bad argument #1 (value 300 out of range for uint8)"},
@@ -114,7 +119,8 @@ TEST_F(LuaStackTest, ResultsKeepTheirMagnitude) {
 TEST_F(LuaStackTest, TextsAreReadWithoutDisturbingTheScriptsValues) {
     // A number passed as a text stays a number for the script.
     env.Bind("T.keep", [](const std::string& s, int32_t n) { return s + std::to_string(n); });
-    EXPECT_EQ(Eval<std::string>(env, "local x = 5 local r = T.keep(x, x) return r .. math.type(x)"), "55integer");
+    EXPECT_EQ(Eval<std::string>(env, "local x = 5 local r = T.keep(x, x) return r .. math.type(x)"),
+              "55integer");
 }
 
 }  // namespace
