@@ -16,6 +16,7 @@
 #include "core/Log.h"
 #include "core/OrvelUtils.h"
 #include "core/gameFlowObject.h"
+#include "core/tasks/ScriptBindings.h"
 #include "engine/Object.h"
 #include "native/LuaClass.h"
 
@@ -210,4 +211,5 @@ void RegisterCoreBindings(Lua::Env& env) {
     BindLog(env);
     BindGameLogToFile(env);
     BindSwitches(env);
+    RegisterTaskBindings(env);
 }

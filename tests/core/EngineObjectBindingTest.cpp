@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "native/LuaTestSupport.h"
+
 #include "core/LogCapture.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -30,15 +32,7 @@ protected:
         Orvel::Engine::Reset();
     }
 
-    std::string ErrorOf(const std::string& code) {
-        try {
-            env_.DoString(code);
-        } catch (const Lua::Error& e) {
-            return e.message();
-        }
-        ADD_FAILURE() << "no error from: " << code;
-        return {};
-    }
+    std::string ErrorOf(const std::string& code) { return LuaTest::ErrorOf(env_, code); }
 
     LogCapture quiet_;
     Lua::Env env_;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "native/LuaTestSupport.h"
+
 #include "core/EngineObjectBinding.h"
 #include "core/GameLogToFile.h"
 #include "core/Log.h"
@@ -48,15 +50,7 @@ protected:
     T Eval(const std::string& code) {
         return env_.DoString(code).at(0).As<T>();
     }
-    std::string ErrorOf(const std::string& code) {
-        try {
-            env_.DoString(code);
-        } catch (const Lua::Error& e) {
-            return e.message();
-        }
-        ADD_FAILURE() << "no error from: " << code;
-        return {};
-    }
+    std::string ErrorOf(const std::string& code) { return LuaTest::ErrorOf(env_, code); }
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
         for (const LoggedLine& line : log_.Lines()) messages.push_back(line.message);
