@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "CatalogCommand.h"
 #include "PackageBuilder.h"
 #include "native/NativeLibrary.h"
 
@@ -33,9 +35,18 @@ int RunPackage(const Args& args) {
     return 0;
 }
 
+int RunCatalog(const Args& args) {
+    const auto report = Tools::WriteCatalog(args[0]);
+    const auto database = std::filesystem::path(args[0]) / "files.dbx";
+    std::printf("catalog: %zu files listed in %s\n", report.files, database.c_str());
+    return 0;
+}
+
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"package", "package SRC OUT   build a package folder from content sources", 2, RunPackage},
+        {"catalog", "catalog DIR       list the files of DIR in DIR/files.dbx and files.csv", 1,
+         RunCatalog},
     };
     return commands;
 }

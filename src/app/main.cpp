@@ -1,5 +1,5 @@
 // gamehost: boots a package folder headless and drives it frame by frame.
-//   gamehost --package DIR --data DIR [--frames N] [--fps N]
+//   gamehost --package DIR --data DIR [--frames N] [--fps N] [--allow-override on|off]
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "files/dev/RemoteDebugUtils.h"
 #include "native/NativeLibrary.h"
 
 namespace {
@@ -31,10 +32,16 @@ struct Options {
     std::string data;
     long frames = -1;  // -1: run until interrupted
     int fps = 0;       // 0: as fast as possible
+    // The developer override folder lets files in persistent data replace the
+    // package's; unset means the build's default (off in a release build).
+    std::optional<bool> allowOverride;
 };
 
 int Usage(const char* why) {
-    std::fprintf(stderr, "gamehost: %s\nusage: gamehost --package DIR --data DIR [--frames N] [--fps N]\n", why);
+    std::fprintf(stderr,
+                 "gamehost: %s\nusage: gamehost --package DIR --data DIR [--frames N] [--fps N] "
+                 "[--allow-override on|off]\n",
+                 why);
     return 2;
 }
 
@@ -59,6 +66,12 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
             options.package = value;
         } else if (flag == "--data") {
             options.data = value;
+        } else if (flag == "--allow-override") {
+            if (value != "on" && value != "off") {
+                error = "--allow-override takes on or off";
+                return std::nullopt;
+            }
+            options.allowOverride = value == "on";
         } else if (flag == "--frames" || flag == "--fps") {
             const auto count = ParseCount(value);
             if (!count) {
@@ -91,6 +104,7 @@ int main(int argc, char** argv) {
     if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
     Orvel::Application::Configure({.packagePath = options->package, .persistentDataPath = options->data});
     Native::SetPackageRoot(options->package);
+    if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
     auto* root = Orvel::GameObject::Create("gameFlowObject");
     Orvel::SceneManager::DontDestroyOnLoad(root);

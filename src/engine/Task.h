@@ -228,6 +228,10 @@ inline detail::EngineWait NextFrameAsync(CancellationToken token = {}) {
 }
 // Runs fn on the worker pool and resumes on the main thread (in the frame's
 // main-thread posts) with its result, or rethrows its exception there.
+// g++ 12 destroys a lambda temporary with non-trivial captures twice when it
+// is written inside the co_await operand; name the awaiter first:
+//     auto work = Orvel::RunOnWorker([s = std::move(text)] { ... });
+//     co_await work;
 template <class F>
 detail::WorkerWait<std::decay_t<F>> RunOnWorker(F&& fn) {
     return {std::forward<F>(fn)};
