@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   liblua5.4-dev lua-cjson-dev lua-lpeg-dev
-  libtbb-dev libssl-dev
+  libtbb-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev curl
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -45,6 +45,7 @@ void Engine::RunFrame(float dt) {
     {
         Busy busy(world);
         world.AdvanceTime(dt);
+        world.web.Pump();
         world.scheduler.RunFrameStart();
         Input::BeginFrame();
         world.RunSceneLoads();

@@ -11,8 +11,10 @@ namespace Orvel {
 // functions. Main thread only.
 //
 // RunFrame(dt) runs, in this order:
-//   frame start   time advances; WaitFrameStart routines; input; pending scene
-//                 loads; Start of the behaviours that have not started
+//   frame start   time advances; web requests move on and those that ended
+//                 are done (WebRequest.h); WaitFrameStart routines; input;
+//                 pending scene loads; Start of the behaviours that have not
+//                 started
 //   updates       every enabled behaviour's Update (active objects only)
 //   routines      NextFrame / WaitSeconds / WaitUntil routines and task waits
 //   posts         MainThread::Post work

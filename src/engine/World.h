@@ -14,6 +14,7 @@
 #include "engine/Debug.h"
 #include "engine/Object.h"
 #include "engine/Scheduler.h"
+#include "engine/WebRequestManager.h"
 
 // The engine's state behind its static front (Engine, Time, SceneManager, ...).
 // Internal to src/engine.
@@ -104,6 +105,9 @@ public:
     void AddFreeRoutine(std::shared_ptr<detail::RoutineRun> run);
     void ForgetFreeRoutine(const detail::RoutineRun* run);
 
+    // First, so it goes last: whatever ~World releases may still let go of
+    // web requests.
+    WebRequestManager web;
     TimeState time;
     // Frames and engine-wide events in progress: the world must not be
     // replaced (Reset) or re-entered (RunFrame) under them.

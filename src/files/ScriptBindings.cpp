@@ -4,4 +4,5 @@ void RegisterFilesBindings(Lua::Env& env) {
     RegisterFileDatabaseBindings(env);
     RegisterFileUtilsBindings(env);
     RegisterAssetsBindings(env);
+    RegisterNetBindings(env);
 }

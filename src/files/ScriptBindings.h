@@ -11,3 +11,4 @@ void RegisterFilesBindings(Lua::Env& env);
 void RegisterFileDatabaseBindings(Lua::Env& env);
 void RegisterFileUtilsBindings(Lua::Env& env);
 void RegisterAssetsBindings(Lua::Env& env);
+void RegisterNetBindings(Lua::Env& env);

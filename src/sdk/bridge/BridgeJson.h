@@ -1,0 +1,52 @@
+#pragma once
+// The bridge's own JSON: what crosses to the platform side and back.
+//
+// Writing is compact, with no white space. Texts escape `"` `\` and the five
+// short control escapes; every other UTF-16 unit outside 32..126 (each half
+// of a surrogate pair on its own) is written as \u with four lower-case hex
+// digits, so all text outside printable ASCII reaches the platform escaped.
+// Integers are plain digits; doubles and floats take their shortest
+// round-trip form ("0.5", "1E+20", "1E-05"); NaN and the infinities are
+// written as null so the output is always valid JSON.
+//
+// Reading: objects become parameter tables (a repeated key keeps its last
+// value), arrays lists; a number with ".", "e" or "E" is a double, any other
+// an integer. Malformed input reads as nothing; an integer that does not fit
+// 64 bits is a JsonError rather than a silent 0.
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "sdk/bridge/ParamTable.h"
+
+namespace Zendri::SDK {
+
+class JsonError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BridgeJson {
+public:
+    BridgeJson() = delete;
+
+    static std::string Write(const ParamValue& value);
+    // Appends to `out`, so a caller can reuse one buffer.
+    static void Write(const ParamValue& value, std::string& out);
+
+    // Nothing for malformed input (trailing text and nesting deeper than
+    // MaxDepth included); JsonError for an integer beyond 64 bits.
+    static ParamValue Read(std::string_view text);
+    // The same, telling the failure: false with `error` set for malformed
+    // input as for an integer beyond 64 bits.
+    static bool TryRead(std::string_view text, ParamValue& out, std::string& error);
+
+    // Two spaces per level, `"key": value`, text outside ASCII left as UTF-8:
+    // the readable form of the bridge's log and of the SDK's data records.
+    static std::string WriteIndented(const ParamValue& value);
+
+    static constexpr std::size_t MaxDepth = 256;
+};
+
+}  // namespace Zendri::SDK
