@@ -3,6 +3,7 @@
 void RegisterFilesBindings(Lua::Env& env) {
     RegisterFileDatabaseBindings(env);
     RegisterFileUtilsBindings(env);
+    RegisterFileSystemBindings(env);
     RegisterAssetsBindings(env);
     RegisterNetBindings(env);
 }

@@ -10,5 +10,6 @@ void RegisterFilesBindings(Lua::Env& env);
 
 void RegisterFileDatabaseBindings(Lua::Env& env);
 void RegisterFileUtilsBindings(Lua::Env& env);
+void RegisterFileSystemBindings(Lua::Env& env);
 void RegisterAssetsBindings(Lua::Env& env);
 void RegisterNetBindings(Lua::Env& env);

@@ -1,0 +1,85 @@
+// Host.Framework.FileSystem: the singleton's members and every lookup, through
+// Host.Framework.FileSystem.Instance.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "files/FileSystem.h"
+#include "files/ScriptBindings.h"
+#include "native/LuaClass.h"
+
+namespace {
+
+using Framework::FileSystem;
+using Entry = FileSystem::Entry;
+using PathType = FileSystem::PathType;
+
+// Scripts hold no byte buffers: from a script, a read asks for the length
+// (the buffer argument must be nil).
+template <auto Read>
+int32_t ReadLength(const FileSystem& fileSystem, std::string fileName, Lua::Nil,
+                   std::optional<int32_t> offset, std::optional<int32_t> count) {
+    return (fileSystem.*Read)(fileName, {}, offset.value_or(0), count.value_or(0));
+}
+
+void BindSingleton(Lua::Class<FileSystem>& bound) {
+    using Base = Singleton<FileSystem>;
+    bound.staticProperty("Instance", [] { return Base::Instance(); })
+        .staticFunction("GetInstance", [] { return Base::GetInstance(); })
+        .staticFunction("HasInstance", [] { return Base::HasInstance(); })
+        .staticFunction("CreateInstance", [] { Base::CreateInstance(); })
+        .staticFunction("DestroyInstance", [] { Base::DestroyInstance(); })
+        .method("Purge", &FileSystem::Purge)
+        .method("OnConstruct", &FileSystem::OnConstruct)
+        .method("OnDestroy", &FileSystem::OnDestroy)
+        .method("UnInit", &FileSystem::UnInit);
+}
+
+void BindLookups(Lua::Class<FileSystem>& bound) {
+    bound.method("Initialize", &FileSystem::Initialize)
+        .method("ReadAllBytes", &ReadLength<&FileSystem::ReadAllBytes>)
+        .method("IsFileExists",
+                [](const FileSystem& fs, std::string name) { return fs.IsFileExists(name); })
+        .method("GetPathType",
+                [](const FileSystem& fs, std::string name) { return fs.GetPathType(name); })
+        .method("GetPathInPersistent",
+                [](const FileSystem&, PathType type, std::string name) {
+                    return FileSystem::GetPathInPersistent(type, name);
+                })
+        .method("IsFileInPatchPersistentData",
+                [](const FileSystem& fs, std::string name) {
+                    return fs.IsFileInPatchPersistentData(name);
+                })
+        .method("GetFileDescription",
+                [](const FileSystem& fs, std::string name) { return fs.GetFileDescription(name); })
+        .method("GetBuiltInFileDescription",
+                [](const FileSystem& fs, std::string name) {
+                    return fs.GetBuiltInFileDescription(name);
+                })
+        .method(
+            "GetBuiltInFileDescription",
+            [](const FileSystem& fs, Entry entry) { return fs.GetBuiltInFileDescription(entry); })
+        .method("IsFileExistsEx",
+                [](const FileSystem& fs, std::string name) { return fs.IsFileExistsEx(name); })
+        .method("getFileSize",
+                [](const FileSystem& fs, std::string name) { return fs.getFileSize(name); })
+        .method(
+            "GetFullLocalFilePath",
+            [](const FileSystem& fs, std::string name) { return fs.GetFullLocalFilePath(name); })
+        .method("ReadAllBytesEx", &ReadLength<&FileSystem::ReadAllBytesEx>)
+        .method("ReadAllBytesFromLocalPathType",
+                &ReadLength<&FileSystem::ReadAllBytesFromLocalPathType>)
+        .method("GetAssetPackNames", &FileSystem::GetAssetPackNames)
+        .method("GetFileDatabase", &FileSystem::GetFileDatabase)
+        .method("GetBuilitInFileDatabase", &FileSystem::GetBuilitInFileDatabase)
+        .method("GetAllAseetNamesByPathType", &FileSystem::GetAllAseetNamesByPathType);
+}
+
+}  // namespace
+
+void RegisterFileSystemBindings(Lua::Env& env) {
+    Lua::Class<FileSystem> bound(env, "Framework.FileSystem");
+    BindSingleton(bound);
+    BindLookups(bound);
+}
