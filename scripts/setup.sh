@@ -9,6 +9,8 @@ packages=(
   liblua5.4-dev lua-cjson-dev lua-lpeg-dev
   libtbb-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev curl
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libsqlite3-dev
+  libbz2-dev bsdiff
 )
 
 missing=()

@@ -10,6 +10,7 @@
 
 #include "CatalogCommand.h"
 #include "PackageBuilder.h"
+#include "TableCommand.h"
 #include "native/NativeLibrary.h"
 
 namespace {
@@ -42,11 +43,20 @@ int RunCatalog(const Args& args) {
     return 0;
 }
 
+int RunTable(const Args& args) {
+    const auto report = Tools::WriteTableFile(args[0], args[1]);
+    std::printf("table: %zu rows, %zu fields, %zu bytes written to %s\n", report.rows,
+                report.fields, report.bytes, args[1].c_str());
+    return 0;
+}
+
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"package", "package SRC OUT   build a package folder from content sources", 2, RunPackage},
         {"catalog", "catalog DIR       list the files of DIR in DIR/files.dbx and files.csv", 1,
          RunCatalog},
+        {"table", "table SRC OUT     write a configuration table from its JSON description", 2,
+         RunTable},
     };
     return commands;
 }

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/LuaNative.h"
+#include "config/NativeConfigLuaReg.h"
 #include "core/ScriptBindings.h"
 #include "engine/Time.h"
 #include "native/NativeLibrary.h"
@@ -24,6 +25,7 @@ constexpr Preload kBuiltinModules[] = {
     {"sproto.core", &Native::luaopen_sproto_core},
     {"lpeg", &Native::luaopen_lpeg},
     {"xxtea", &Native::luaopen_xxtea},
+    {"luaconfig", &NativeConfigLuaReg::LuaOpen_Config},
     {"sharearray", &LuaNative::LoadLuaShareArray},
     {"tableaccess", &LuaNative::LoadLuaTableAccess},
 };

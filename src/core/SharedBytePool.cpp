@@ -12,8 +12,10 @@ SharedBytePool::SharedBytePool(std::size_t buffersPerSize, std::size_t maxKeptBy
     : buffersPerSize_(buffersPerSize), maxKeptBytes_(maxKeptBytes) {}
 
 SharedBytePool& SharedBytePool::Shared() {
-    static SharedBytePool pool;
-    return pool;
+    // Never destroyed: owners held by other statics (singletons, caches) may
+    // hand their buffers back while the process exits.
+    static SharedBytePool* const pool = new SharedBytePool;
+    return *pool;
 }
 
 std::size_t SharedBytePool::BucketOf(std::size_t size) {

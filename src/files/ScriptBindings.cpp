@@ -6,4 +6,5 @@ void RegisterFilesBindings(Lua::Env& env) {
     RegisterFileSystemBindings(env);
     RegisterAssetsBindings(env);
     RegisterNetBindings(env);
+    RegisterUpdateBindings(env);
 }

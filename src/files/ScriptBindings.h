@@ -13,3 +13,4 @@ void RegisterFileUtilsBindings(Lua::Env& env);
 void RegisterFileSystemBindings(Lua::Env& env);
 void RegisterAssetsBindings(Lua::Env& env);
 void RegisterNetBindings(Lua::Env& env);
+void RegisterUpdateBindings(Lua::Env& env);

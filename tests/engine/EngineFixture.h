@@ -12,23 +12,23 @@
 
 // Every test starts on a fresh engine with standard output silenced; the log
 // is captured through a callback.
-class LogCapture {
+class EngineLogCapture {
 public:
     struct Entry {
         std::string message;
         Orvel::LogType type;
     };
 
-    LogCapture() {
+    EngineLogCapture() {
         id_ = Orvel::Application::AddLogMessageReceivedThreaded(
             [this](const std::string& message, const std::string&, Orvel::LogType type) {
                 std::lock_guard lock(mutex_);
                 entries_.push_back({message, type});
             });
     }
-    ~LogCapture() { Orvel::Application::RemoveLogMessageReceivedThreaded(id_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    ~EngineLogCapture() { Orvel::Application::RemoveLogMessageReceivedThreaded(id_); }
+    EngineLogCapture(const EngineLogCapture&) = delete;
+    EngineLogCapture& operator=(const EngineLogCapture&) = delete;
 
     std::vector<Entry> entries() const {
         std::lock_guard lock(mutex_);
@@ -64,5 +64,5 @@ protected:
         for (int i = 0; i < n; ++i) Orvel::Engine::RunFrame(dt);
     }
 
-    LogCapture log;
+    EngineLogCapture log;
 };

@@ -153,7 +153,7 @@ TEST(ApplicationTest, SettingsAndEvents) {
     int lowMemory = 0;
     const int32_t id = Application::lowMemory().Add([&] { ++lowMemory; });
     Application::lowMemory().Add([] { throw std::runtime_error("listener failed"); });
-    LogCapture log;
+    EngineLogCapture log;
     Engine::SendLowMemory();
     EXPECT_EQ(lowMemory, 1);
     EXPECT_TRUE(log.HasError("listener failed"));

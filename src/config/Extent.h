@@ -1,0 +1,38 @@
+#pragma once
+// One extent of up to 64 pages (1024 rows). Its pages are built from their
+// heads the first time one of their rows is read.
+#include <cstdint>
+#include <memory>
+
+#include "config/NCTBinaryReader.h"
+#include "config/Page.h"
+#include "config/SparseArray.h"
+#include "core/Disposable.h"
+
+namespace Framework {
+
+class Extent : public Disposable {
+public:
+    static constexpr int32_t HeaderLength = 12;
+
+    // Reads id, offset and page count; raises InvalidNativeConfigFormat when
+    // one is missing or breaks its rule.
+    void LoadHeader(NCTBinaryReader& reader);
+    // The built page at the index; null outside [0, m_PageCount) or when not
+    // built yet.
+    Page* GetPage(int32_t index) const;
+    // Stores a built page; raises "failed to set page N" outside
+    // [0, m_PageCount) or when the index already has one.
+    Page& SetPage(int32_t index, std::unique_ptr<Page> page);
+
+    int32_t m_ID = 0;
+    int32_t m_OffsetAddr = 0;  // not interpreted
+    SparseCollections::SparseArray<int32_t, std::unique_ptr<Page>> m_Pages;
+    int32_t m_PageCount = 0;
+    int32_t Index = 0;
+
+protected:
+    void OnDispose() override;
+};
+
+}  // namespace Framework

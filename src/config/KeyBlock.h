@@ -1,0 +1,38 @@
+#pragma once
+// What the primary-key and index lookups share: the fit of an integer key in
+// its field, the bucket of a hash, windows on the file image, and reading
+// and comparing one stored key of a key block.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/KeyStruct.h"
+#include "config/NCTBinaryReader.h"
+#include "config/NativeConfigTable.h"
+
+namespace Framework {
+
+class NCTable;
+
+class KeyBlock {
+public:
+    KeyBlock() = delete;
+
+    // Whether the value is representable in an INT field of that byte width;
+    // a width the format does not know is left to the reader to refuse.
+    static bool FitsWidth(int64_t value, int32_t size);
+    // hash (as unsigned) mod bucketCount; none when bucketCount is not above 0.
+    static std::optional<int32_t> BucketOf(int32_t hash, int32_t bucketCount);
+    // A window on [base + offset, base + offset + count) of the table's file
+    // image; false when it is not all inside the image.
+    static bool Window(const NCTable& table, int32_t base, int64_t offset, int32_t count,
+                       NCTBinaryReader& out);
+    // Reads a stored integer key of `size` bytes, sign-extended. None when
+    // the read fails; `badSize` is set for a width other than 1, 2, 4, 8.
+    static std::optional<int64_t> ReadIntKey(NCTBinaryReader& reader, int32_t size, bool& badSize);
+    // Steps over one stored text key (int32 length, bytes); `equal` tells
+    // whether it is exactly `key`'s bytes. False when the key is cut short.
+    static bool MatchTextKey(NCTBinaryReader& reader, const std::string& key, bool& equal);
+};
+
+}  // namespace Framework
