@@ -212,4 +212,5 @@ void RegisterCoreBindings(Lua::Env& env) {
     BindGameLogToFile(env);
     BindSwitches(env);
     RegisterTaskBindings(env);
+    RegisterMessageBindings(env);
 }

@@ -1,0 +1,391 @@
+#include "core/HostSendMsgToLua.h"
+
+#include <charconv>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "core/gameFlowObject.h"
+#include "native/LuaEnv.h"
+
+namespace {
+
+using Zendri::SDK::IM::ChatType;
+
+constexpr std::string_view kEmojiMark = "[emoji]";
+
+// A pictograph that the chat shows as an image.
+bool IsPictograph(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
+           (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x2300 && c <= 0x23FF);
+}
+
+// Code points that only shape the pictograph before them (joiner, variation
+// selector, keycap, tags): they belong to that emoji.
+bool IsEmojiModifier(char32_t c) {
+    return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool IsSkinTone(char32_t c) {
+    return c >= 0x1F3FB && c <= 0x1F3FF;
+}
+bool IsRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Groups the code points of one emoji (a joined family, a flag pair, a tinted
+// hand) so each shows as a single mark.
+class EmojiRun {
+public:
+    enum class Step { Starts, Continues, Outside };
+
+    Step Next(char32_t c) {
+        if (inEmoji_ && Continues(c)) {
+            joining_ = c == 0x200D;
+            if (IsRegionalIndicator(c)) openFlag_ = false;
+            return Step::Continues;
+        }
+        joining_ = false;
+        inEmoji_ = IsPictograph(c);
+        openFlag_ = IsRegionalIndicator(c);
+        return inEmoji_ ? Step::Starts : Step::Outside;
+    }
+
+private:
+    bool Continues(char32_t c) const {
+        return IsEmojiModifier(c) || IsSkinTone(c) || (joining_ && IsPictograph(c)) ||
+               (openFlag_ && IsRegionalIndicator(c));
+    }
+
+    bool inEmoji_ = false;
+    bool joining_ = false;   // after a zero-width joiner
+    bool openFlag_ = false;  // after the first half of a flag
+};
+
+struct Decoded {
+    char32_t codePoint;
+    std::size_t length;  // 0: not a valid sequence
+};
+
+Decoded DecodeUtf8(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
+    if (length == 0 || at + length > text.size()) return {0, 0};
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next >> 6) != 0x2) return {0, 0};
+        c = (c << 6) | (next & 0x3F);
+    }
+    return {c, length};
+}
+
+}  // namespace
+
+void HostSendMsgToLua::Init() {
+    // Read once: a bus made before the entry script defined the globals stays
+    // deaf until the next purge makes a new one.
+    Lua::Env* env = gameFlowObject::luaEnv;
+    if (env == nullptr || env->IsDisposed()) return;
+    luaFunc = env->GetGlobal<std::optional<Lua::Function>>("HostCallLuaMsgFunc");
+    existDataFunc = env->GetGlobal<std::optional<Lua::Function>>("HostCallLuaMsgExistDataFunc");
+}
+
+void HostSendMsgToLua::UnInit() {
+    luaFunc.reset();
+    existDataFunc.reset();
+}
+
+void HostSendMsgToLua::sendMsg(int32_t id) const {
+    if (luaFunc) luaFunc->Call(id);
+}
+
+void HostSendMsgToLua::SendMsgWithLuaTable(int32_t id,
+                                           const std::optional<Lua::Table>& table) const {
+    if (existDataFunc) existDataFunc->Call(id, table);
+}
+
+std::optional<Lua::Table> HostSendMsgToLua::NewTable() const {
+    // No table is built for a message that would be dropped anyway.
+    Lua::Env* env = gameFlowObject::luaEnv;
+    if (!existDataFunc || env == nullptr || env->IsDisposed()) return std::nullopt;
+    return env->NewTable();
+}
+
+void HostSendMsgToLua::SendLoginSucceeded(const std::string& userId, const std::string& deviceId,
+                                          const std::string& authId) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("userId", userId);
+    t->Set("deviceId", deviceId);
+    t->Set("authId", authId);
+    t->Set("status", "success");
+    SendMsgWithLuaTable(7, t);
+}
+
+void HostSendMsgToLua::SendLoginFailed() const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("status", "fail");
+    SendMsgWithLuaTable(7, t);
+}
+
+void HostSendMsgToLua::SendLoginCancelled() const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("status", "cancel");
+    SendMsgWithLuaTable(7, t);
+}
+
+void HostSendMsgToLua::SendReloadAccount() const {
+    SendMsgWithLuaTable(8, std::nullopt);
+}
+
+void HostSendMsgToLua::SendPause(bool pause) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("pause", pause);
+    SendMsgWithLuaTable(10, t);
+}
+
+void HostSendMsgToLua::SendHollowOutMaskClick() const {
+    sendMsg(11);
+}
+
+void HostSendMsgToLua::SendLatestChatMessages(const std::vector<ChatMessage>& messages,
+                                              bool hasMentioned) const {
+    const auto t = NewTable();
+    if (!t) return;
+    Lua::Env& env = *gameFlowObject::luaEnv;
+    int64_t index = 1;
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it, ++index) {
+        Lua::Table item = env.NewTable();
+        item.Set("Name", it->Name);
+        item.Set("Content", ReplaceEmoji(it->Content));
+        item.Set("RawContent", it->Content);
+        item.Set("BizType", it->BizType);
+        item.Set("TargetId", it->TargetId);
+        t->Set(index, item);
+    }
+    t->Set("hasMentioned", hasMentioned);
+    SendMsgWithLuaTable(12, t);
+}
+
+namespace {
+
+void FillConversation(const Lua::Table& t, const HostSendMsgToLua::Conversation& c) {
+    t.Set("targetId", c.targetId);
+    // The scripts test for a missing bizType, not for an empty one.
+    if (!c.bizType.empty()) t.Set("bizType", c.bizType);
+    t.Set("conversationType", static_cast<int32_t>(c.conversationType));
+}
+
+}  // namespace
+
+void HostSendMsgToLua::SendConversationList(const std::vector<Conversation>& list) const {
+    const auto t = NewTable();
+    if (!t) return;
+    Lua::Env& env = *gameFlowObject::luaEnv;
+    int64_t index = 1;
+    for (const Conversation& c : list) {
+        Lua::Table item = env.NewTable();
+        FillConversation(item, c);
+        t->Set(index++, item);
+    }
+    SendMsgWithLuaTable(13, t);
+}
+
+void HostSendMsgToLua::SendConversation(int32_t id, const Conversation& c) const {
+    const auto t = NewTable();
+    if (!t) return;
+    FillConversation(*t, c);
+    SendMsgWithLuaTable(id, t);
+}
+
+void HostSendMsgToLua::SendConversationSelected(const Conversation& c) const {
+    SendConversation(14, c);
+}
+
+void HostSendMsgToLua::SendChatVisible(bool isVisible) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("isVisible", isVisible);
+    SendMsgWithLuaTable(15, t);
+}
+
+void HostSendMsgToLua::SendConversationAdded(const Conversation& c) const {
+    SendConversation(16, c);
+}
+
+void HostSendMsgToLua::SendConversationRemoved(const Conversation& c) const {
+    SendConversation(17, c);
+}
+
+void HostSendMsgToLua::SendUnreadCounts(const KeyValues& counts) const {
+    const auto t = NewTable();
+    if (!t) return;
+    for (const auto& [key, value] : counts) t->Set(key, ParseInt32OrZero(value));
+    SendMsgWithLuaTable(18, t);
+}
+
+void HostSendMsgToLua::SendMessageItemSelected(const std::string& content, int32_t messageId,
+                                               int64_t messageUid) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("content", content);
+    t->Set("messageId", messageId);
+    t->Set("messageUid", messageUid);
+    SendMsgWithLuaTable(19, t);
+}
+
+void HostSendMsgToLua::SendNoticeShared(const std::string& targetId,
+                                        ChatType conversationType) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("targetId", targetId);
+    t->Set("conversationType", static_cast<int32_t>(conversationType));
+    SendMsgWithLuaTable(20, t);
+}
+
+void HostSendMsgToLua::SendShareResult(bool isSuc, const std::string& errorCode,
+                                       const std::string& msg) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("isSuc", isSuc);
+    t->Set("errorCode", errorCode);
+    t->Set("msg", msg);
+    SendMsgWithLuaTable(21, t);
+}
+
+int32_t HostSendMsgToLua::OwnUid() {
+    // The logged-in user as the scripts keep it; 1 before anyone logged in.
+    const auto user = gameFlowObject::luaEnv->GetGlobal<std::optional<Lua::Table>>("gCurLoginUser");
+    if (!user) return 1;
+    return user->Get<int32_t>("uid");
+}
+
+void HostSendMsgToLua::SendPortraitTapped(const std::string& gameUid,
+                                          const std::string& serverId) const {
+    const auto t = NewTable();
+    if (!t) return;
+    if (gameUid == std::to_string(OwnUid())) return;
+    t->Set("gameUid", gameUid);
+    t->Set("serverId", serverId);
+    SendMsgWithLuaTable(22, t);
+}
+
+void HostSendMsgToLua::SendWorldMapRefresh() const {
+    sendMsg(23);
+}
+
+void HostSendMsgToLua::SendWorldMapLodRefresh() const {
+    sendMsg(24);
+}
+
+void HostSendMsgToLua::SendChatReady() const {
+    const auto t = NewTable();
+    if (t) SendMsgWithLuaTable(26, t);
+}
+
+void HostSendMsgToLua::SendLowMemory() const {
+    sendMsg(27);
+}
+
+namespace {
+
+Lua::Table KeyValueTable(Lua::Env& env, const HostSendMsgToLua::KeyValues& map) {
+    Lua::Table t = env.NewTable(0, static_cast<int>(map.size()));
+    for (const auto& [key, value] : map) t.Set(key, value);
+    return t;
+}
+
+}  // namespace
+
+void HostSendMsgToLua::SendQuestionnaireChanged(int32_t errorCode, const KeyValues& data) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("errorCode", errorCode);
+    t->Set("data", KeyValueTable(*gameFlowObject::luaEnv, data));
+    SendMsgWithLuaTable(28, t);
+}
+
+void HostSendMsgToLua::SendBackKey() const {
+    sendMsg(29);
+}
+
+void HostSendMsgToLua::SendPauseMusic() const {
+    sendMsg(30);
+}
+
+void HostSendMsgToLua::SendResumeMusic() const {
+    sendMsg(31);
+}
+
+void HostSendMsgToLua::SendHelpUnreadCount(int32_t unreadCount) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("unreadCount", unreadCount);
+    SendMsgWithLuaTable(32, t);
+}
+
+void HostSendMsgToLua::SendPaymentStatus(const std::optional<PaymentStatus>& status) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("isSuccess", status.has_value());
+    if (status) {
+        t->Set("status", status->status);
+        t->Set("closeable", status->closeable);
+        t->Set("isPopup", status->isPopup);
+    }
+    SendMsgWithLuaTable(33, t);
+}
+
+void HostSendMsgToLua::SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene,
+                                        const KeyValues& args) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("scene", static_cast<int32_t>(scene));
+    t->Set("args", KeyValueTable(*gameFlowObject::luaEnv, args));
+    SendMsgWithLuaTable(34, t);
+}
+
+std::string HostSendMsgToLua::ReplaceEmoji(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    EmojiRun run;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded d = DecodeUtf8(text, at);
+        if (d.length == 0) {  // a broken byte passes through untouched
+            out += text[at++];
+            run = {};
+            continue;
+        }
+        const std::string_view unit(text.data() + at, d.length);
+        at += d.length;
+        switch (run.Next(d.codePoint)) {
+            case EmojiRun::Step::Starts:
+                out += kEmojiMark;
+                break;
+            case EmojiRun::Step::Continues:
+                break;
+            case EmojiRun::Step::Outside:
+                out += unit;
+                break;
+        }
+    }
+    return out;
+}
+
+int32_t HostSendMsgToLua::ParseInt32OrZero(const std::string& text) {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.starts_with('-') && digits.size() != text.size()) return 0;  // "+-1"
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return 0;
+    return value;
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "native/LuaRef.h"
+
+namespace Zendri::SDK::IM {
+
+enum class ChatType : int32_t { Single = 0, Group = 1 };
+enum class GamePageScene : int32_t { Unknow = 0, FriendEntry = 1 };
+
+}  // namespace Zendri::SDK::IM
+
+// The numbered message bus from the host to the scripts. The scripts dispatch
+// on the id in HostCallLuaMsgFunc(id) or HostCallLuaMsgExistDataFunc(id, t).
+// The two globals are read once, when the bus is made; while unbound, messages
+// are dropped silently. Main thread only.
+class HostSendMsgToLua : public Singleton<HostSendMsgToLua> {
+public:
+    // What the SDK hands over for a chat message, a conversation, a payment status.
+    struct ChatMessage {
+        std::string Name, Content, BizType, TargetId;
+    };
+    struct Conversation {
+        std::string targetId, bizType;
+        Zendri::SDK::IM::ChatType conversationType = Zendri::SDK::IM::ChatType::Single;
+    };
+    struct PaymentStatus {
+        bool status = false, closeable = false, isPopup = false;
+    };
+    using KeyValues = std::map<std::string, std::string>;
+
+    void Init() override;
+    void UnInit() override;
+
+    void sendMsg(int32_t id) const;
+    void SendMsgWithLuaTable(int32_t id, const std::optional<Lua::Table>& table) const;
+
+    void SendLoginSucceeded(const std::string& userId, const std::string& deviceId,
+                            const std::string& authId) const;  // 7
+    void SendLoginFailed() const;                              // 7
+    void SendLoginCancelled() const;                           // 7
+    void SendReloadAccount() const;                            // 8
+    void SendPause(bool pause) const;                          // 10
+    void SendHollowOutMaskClick() const;                       // 11
+    // The array runs in the reverse of the SDK's list order.
+    void SendLatestChatMessages(const std::vector<ChatMessage>& messages,
+                                bool hasMentioned) const;                    // 12
+    void SendConversationList(const std::vector<Conversation>& list) const;  // 13
+    void SendConversationSelected(const Conversation& c) const;              // 14
+    void SendChatVisible(bool isVisible) const;                              // 15
+    void SendConversationAdded(const Conversation& c) const;                 // 16
+    void SendConversationRemoved(const Conversation& c) const;               // 17
+    void SendUnreadCounts(const KeyValues& counts) const;                    // 18
+    void SendMessageItemSelected(const std::string& content, int32_t messageId,
+                                 int64_t messageUid) const;  // 19
+    void SendNoticeShared(const std::string& targetId,
+                          Zendri::SDK::IM::ChatType conversationType) const;  // 20
+    void SendShareResult(bool isSuc, const std::string& errorCode,
+                         const std::string& msg) const;  // 21
+    // Not sent for a tap on the player's own portrait.
+    void SendPortraitTapped(const std::string& gameUid, const std::string& serverId) const;  // 22
+    void SendWorldMapRefresh() const;                                                        // 23
+    void SendWorldMapLodRefresh() const;                                                     // 24
+    void SendChatReady() const;                                                              // 26
+    void SendLowMemory() const;                                                              // 27
+    void SendQuestionnaireChanged(int32_t errorCode, const KeyValues& data) const;           // 28
+    void SendBackKey() const;                                                                // 29
+    void SendPauseMusic() const;                                                             // 30
+    void SendResumeMusic() const;                                                            // 31
+    void SendHelpUnreadCount(int32_t unreadCount) const;                                     // 32
+    // nullopt when the answer's data did not report success.
+    void SendPaymentStatus(const std::optional<PaymentStatus>& status) const;                  // 33
+    void SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene, const KeyValues& args) const;  // 34
+
+    // Helpers of the table rules, open for their own tests.
+    static std::string ReplaceEmoji(const std::string& text);
+    static int32_t ParseInt32OrZero(const std::string& text);
+
+private:
+    std::optional<Lua::Table> NewTable() const;
+    void SendConversation(int32_t id, const Conversation& c) const;
+    static int32_t OwnUid();
+
+    std::optional<Lua::Function> luaFunc;
+    std::optional<Lua::Function> existDataFunc;
+};
