@@ -92,17 +92,8 @@ bool ScanBlock(NCTBinaryReader& block, std::span<const Field> fields,
 bool IndexLookup::ReadBuccketItem(const SegmentIndexes& segment, int32_t bucket,
                                   IndexesBucketItem& item) {
     item = {};
-    if (bucket < 0 || bucket >= segment.m_BuccketLength) return false;
-    NativeConfigProfiler::SampleDiskIO(segment.m_Table->Name(), NCTFormat::kBucketSlotSize);
-    NCTBinaryReader slot;
-    if (!KeyBlock::Window(*segment.m_Table, segment.m_BuccketOffsetAddr,
-                          int64_t{bucket} * NCTFormat::kBucketSlotSize, NCTFormat::kBucketSlotSize,
-                          slot)) {
-        return false;
-    }
-    slot.ReadInt(item.index);
-    slot.ReadUShort(item.bytesLength);
-    return true;
+    return KeyBlock::ReadBucketSlot(*segment.m_Table, segment.m_BuccketOffsetAddr,
+                                    segment.m_BuccketLength, bucket, item.index, item.bytesLength);
 }
 
 int32_t IndexLookup::CalcKeyHash(const SegmentIndexes& segment,

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "config/NCTable.h"
+#include "config/NativeConfigProfiler.h"
 
 namespace Framework {
 
@@ -48,6 +49,20 @@ bool KeyBlock::Window(const NCTable& table, int32_t base, int64_t offset, int32_
     const int64_t start = int64_t{base} + offset;
     if (asset == nullptr || start < 0 || start > std::numeric_limits<int32_t>::max()) return false;
     return asset->WindowAt(static_cast<int32_t>(start), count, out);
+}
+
+bool KeyBlock::ReadBucketSlot(const NCTable& table, int32_t bucketOffsetAddr, int32_t bucketLength,
+                              int32_t bucket, int32_t& index, uint16_t& bytesLength) {
+    if (bucket < 0 || bucket >= bucketLength) return false;
+    NativeConfigProfiler::SampleDiskIO(table.Name(), NCTFormat::kBucketSlotSize);
+    NCTBinaryReader slot;
+    if (!Window(table, bucketOffsetAddr, int64_t{bucket} * NCTFormat::kBucketSlotSize,
+                NCTFormat::kBucketSlotSize, slot)) {
+        return false;
+    }
+    slot.ReadInt(index);
+    slot.ReadUShort(bytesLength);
+    return true;
 }
 
 std::optional<int64_t> KeyBlock::ReadIntKey(NCTBinaryReader& reader, int32_t size, bool& badSize) {

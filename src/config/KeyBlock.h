@@ -27,6 +27,12 @@ public:
     // image; false when it is not all inside the image.
     static bool Window(const NCTable& table, int32_t base, int64_t offset, int32_t count,
                        NCTBinaryReader& out);
+    // Reads bucket slot `bucket` (int32 key-block index, uint16 key-block
+    // length) of a bucket table at `bucketOffsetAddr` holding `bucketLength`
+    // slots; false when the bucket is out of range or the slot is not all
+    // inside the file image.
+    static bool ReadBucketSlot(const NCTable& table, int32_t bucketOffsetAddr, int32_t bucketLength,
+                               int32_t bucket, int32_t& index, uint16_t& bytesLength);
     // Reads a stored integer key of `size` bytes, sign-extended. None when
     // the read fails; `badSize` is set for a width other than 1, 2, 4, 8.
     static std::optional<int64_t> ReadIntKey(NCTBinaryReader& reader, int32_t size, bool& badSize);

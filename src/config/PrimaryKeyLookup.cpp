@@ -61,17 +61,8 @@ bool FindInBlock(NCTBinaryReader& block, const KeyStruct& key,
 bool PrimaryKeyLookup::ReadBuccketItem(const SegmentPrimaryKey& segment, int32_t bucket,
                                        BuccketItem& item) {
     item = {};
-    if (bucket < 0 || bucket >= segment.m_BuccketLength) return false;
-    NativeConfigProfiler::SampleDiskIO(segment.m_Table->Name(), NCTFormat::kBucketSlotSize);
-    NCTBinaryReader slot;
-    if (!KeyBlock::Window(*segment.m_Table, segment.m_BuccketOffsetAddr,
-                          int64_t{bucket} * NCTFormat::kBucketSlotSize, NCTFormat::kBucketSlotSize,
-                          slot)) {
-        return false;
-    }
-    slot.ReadInt(item.index);
-    slot.ReadUShort(item.bytesLength);
-    return true;
+    return KeyBlock::ReadBucketSlot(*segment.m_Table, segment.m_BuccketOffsetAddr,
+                                    segment.m_BuccketLength, bucket, item.index, item.bytesLength);
 }
 
 bool PrimaryKeyLookup::GetPrimaryKeyRows(const SegmentPrimaryKey& segment,
