@@ -18,33 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CountingNew.h"
 #include "native/LuaClass.h"
 
 namespace {
 
-std::atomic<size_t> g_cppAllocations{0};
 size_t g_luaAllocations = 0;
-
-}  // namespace
-
-// The counting replacements pair malloc with free; GCC cannot see that the
-// pointer reaching delete came from this new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    g_cppAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
 
 constexpr int kCalls = 10000;
 
@@ -272,10 +251,10 @@ double Ratio(const char* bound, const char* raw) {
 double AllocationsPerCall(const char* name) {
     const Lua::Function& loop = Shared().loops.at(name);
     loop.Call(kCalls);  // warm up: nothing made the first time counts
-    const size_t cpp = g_cppAllocations.load();
+    const size_t cpp = BenchHeap::allocations.load();
     const size_t lua = g_luaAllocations;
     loop.Call(kCalls);
-    return static_cast<double>(g_cppAllocations.load() - cpp + g_luaAllocations - lua) / kCalls;
+    return static_cast<double>(BenchHeap::allocations.load() - cpp + g_luaAllocations - lua) / kCalls;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CountingNew.h"
+
 #include "core/AppPath.h"
 #include "core/Singleton.h"
 #include "engine/Application.h"
@@ -22,29 +24,6 @@
 #include "files/FileDatabase.h"
 #include "files/FileSystem.h"
 #include "files/FileUtils.h"
-
-namespace {
-
-std::atomic<size_t> g_allocations{0};
-
-}  // namespace
-
-// The counting replacements pair malloc with free; GCC cannot see that the
-// pointer reaching delete came from this new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -156,9 +135,9 @@ BENCHMARK_TEMPLATE(BM_Miss, BySize);
 template <class Lookup>
 double AllocationsPerLookup(const std::vector<std::string>& names) {
     const FileSystem& fileSystem = *Singleton<FileSystem>::Instance();
-    const size_t before = g_allocations.load();
+    const size_t before = BenchHeap::allocations.load();
     for (const std::string& name : names) Lookup::Run(fileSystem, name);
-    return static_cast<double>(g_allocations.load() - before) / static_cast<double>(names.size());
+    return static_cast<double>(BenchHeap::allocations.load() - before) / static_cast<double>(names.size());
 }
 
 template <class Lookup>
