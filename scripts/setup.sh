@@ -10,7 +10,7 @@ packages=(
   libtbb-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev curl
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev
-  libbz2-dev bsdiff
+  libbz2-dev bsdiff libzip-dev libpng-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "files/update/AtomicFile.h"
 
+#include "files/update/FileOpProbe.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,19 +76,23 @@ private:
 
 void AtomicFile::Write(const std::string& path, std::string_view content) {
     fs::create_directories(FolderOf(path));
+    FileOpProbe::Reach("write", path);
     TempFile temp(path);
     temp.WriteAll(content);
     temp.SyncAndClose();
+    FileOpProbe::Reach("rename", path);
     temp.RenameTo(path);
     FlushFolder(FolderOf(path));
 }
 
 void AtomicFile::Rename(const std::string& from, const std::string& to) {
+    FileOpProbe::Reach("rename", to);
     if (::rename(from.c_str(), to.c_str()) != 0) Raise("cannot rename", from, errno);
     FlushFolder(FolderOf(to));
 }
 
 void AtomicFile::Remove(const std::string& path) {
+    FileOpProbe::Reach("remove", path);
     if (::unlink(path.c_str()) != 0) {
         if (errno == ENOENT) return;
         Raise("cannot remove", path, errno);
