@@ -11,8 +11,8 @@
 #include <string_view>
 #include <thread>
 
-#include "app/MinimalScriptHost.h"
 #include "core/Log.h"
+#include "core/gameFlowObject.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -21,6 +21,9 @@
 #include "native/NativeLibrary.h"
 
 namespace {
+
+// The launch scene: one persistent object carrying the script environment.
+constexpr const char* kLaunchScene = "Assets/Launch/LaunchScene.orvel";
 
 // Set by SIGINT / SIGTERM so the host quits cleanly between frames.
 std::atomic<bool> g_stopRequested{false};
@@ -106,9 +109,10 @@ int main(int argc, char** argv) {
     Native::SetPackageRoot(options->package);
     if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
-    auto* root = Orvel::GameObject::Create("gameFlowObject");
-    Orvel::SceneManager::DontDestroyOnLoad(root);
-    auto* host = root->AddComponent<MinimalScriptHost>();
+    Orvel::SceneManager::RegisterSceneBuilder(kLaunchScene, [](Orvel::Scene&) {
+        Orvel::GameObject::Create("gameFlowObject")->AddComponent<gameFlowObject>();
+    });
+    Orvel::SceneManager::LoadScene(kLaunchScene);
 
     const float dt = options->fps > 0 ? 1.0f / static_cast<float>(options->fps) : 1.0f / 30.0f;
     const auto frameTime = std::chrono::duration<float>(dt);
@@ -117,7 +121,8 @@ int main(int argc, char** argv) {
     for (long frame = 0; (options->frames < 0 || frame < options->frames) && !g_stopRequested; ++frame) {
         const auto begin = std::chrono::steady_clock::now();
         Orvel::Engine::RunFrame(dt);
-        if (frame == 0 && !host->Started()) {
+        // The launch scene loads and the scripts start within the first frame.
+        if (frame == 0 && !(gameFlowObject::Instance && gameFlowObject::Instance->LuaGlobal)) {
             Common::Log::Error("gamehost: the scripts did not start");
             Orvel::Engine::Quit();
             return 1;

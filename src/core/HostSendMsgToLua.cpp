@@ -89,7 +89,7 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) {
 void HostSendMsgToLua::Init() {
     // Read once: a bus made before the entry script defined the globals stays
     // deaf until the next purge makes a new one.
-    Lua::Env* env = gameFlowObject::luaEnv;
+    Lua::Env* env = gameFlowObject::CurrentEnv();
     if (env == nullptr || env->IsDisposed()) return;
     luaFunc = env->GetGlobal<std::optional<Lua::Function>>("HostCallLuaMsgFunc");
     existDataFunc = env->GetGlobal<std::optional<Lua::Function>>("HostCallLuaMsgExistDataFunc");
@@ -111,7 +111,7 @@ void HostSendMsgToLua::SendMsgWithLuaTable(int32_t id,
 
 std::optional<Lua::Table> HostSendMsgToLua::NewTable() const {
     // No table is built for a message that would be dropped anyway.
-    Lua::Env* env = gameFlowObject::luaEnv;
+    Lua::Env* env = gameFlowObject::CurrentEnv();
     if (!existDataFunc || env == nullptr || env->IsDisposed()) return std::nullopt;
     return env->NewTable();
 }
@@ -160,7 +160,7 @@ void HostSendMsgToLua::SendLatestChatMessages(const std::vector<ChatMessage>& me
                                               bool hasMentioned) const {
     const auto t = NewTable();
     if (!t) return;
-    Lua::Env& env = *gameFlowObject::luaEnv;
+    Lua::Env& env = *gameFlowObject::CurrentEnv();
     int64_t index = 1;
     for (auto it = messages.rbegin(); it != messages.rend(); ++it, ++index) {
         Lua::Table item = env.NewTable();
@@ -189,7 +189,7 @@ void FillConversation(const Lua::Table& t, const HostSendMsgToLua::Conversation&
 void HostSendMsgToLua::SendConversationList(const std::vector<Conversation>& list) const {
     const auto t = NewTable();
     if (!t) return;
-    Lua::Env& env = *gameFlowObject::luaEnv;
+    Lua::Env& env = *gameFlowObject::CurrentEnv();
     int64_t index = 1;
     for (const Conversation& c : list) {
         Lua::Table item = env.NewTable();
@@ -263,7 +263,8 @@ void HostSendMsgToLua::SendShareResult(bool isSuc, const std::string& errorCode,
 
 int32_t HostSendMsgToLua::OwnUid() {
     // The logged-in user as the scripts keep it; 1 before anyone logged in.
-    const auto user = gameFlowObject::luaEnv->GetGlobal<std::optional<Lua::Table>>("gCurLoginUser");
+    const auto user =
+        gameFlowObject::CurrentEnv()->GetGlobal<std::optional<Lua::Table>>("gCurLoginUser");
     if (!user) return 1;
     return user->Get<int32_t>("uid");
 }
@@ -309,7 +310,7 @@ void HostSendMsgToLua::SendQuestionnaireChanged(int32_t errorCode, const KeyValu
     const auto t = NewTable();
     if (!t) return;
     t->Set("errorCode", errorCode);
-    t->Set("data", KeyValueTable(*gameFlowObject::luaEnv, data));
+    t->Set("data", KeyValueTable(*gameFlowObject::CurrentEnv(), data));
     SendMsgWithLuaTable(28, t);
 }
 
@@ -349,7 +350,7 @@ void HostSendMsgToLua::SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene,
     const auto t = NewTable();
     if (!t) return;
     t->Set("scene", static_cast<int32_t>(scene));
-    t->Set("args", KeyValueTable(*gameFlowObject::luaEnv, args));
+    t->Set("args", KeyValueTable(*gameFlowObject::CurrentEnv(), args));
     SendMsgWithLuaTable(34, t);
 }
 

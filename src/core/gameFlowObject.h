@@ -1,16 +1,74 @@
 #pragma once
+// The persistent scene component that owns the process's one script
+// environment: it starts the environment and the entry script, drives the
+// scripts every frame, forwards pause, low memory, the back key and quit to
+// them, restarts the game on their request and, when destroyed, purges every
+// singleton and disposes the environment. Main thread only.
+//
+// Core code reads only the static and inline members (AppIsQuit,
+// CurrentEnv); the rest is defined by the game library.
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/Routine.h"
 
 namespace Lua {
 class Env;
 }
+class HostCallLuaGlobal;
+class LuaLoader;
 
-// The scene component that owns the script environment is not built yet; this
-// is the process-wide quit flag that the rest of the host already reads.
-class gameFlowObject {
+class gameFlowObject : public Orvel::Behaviour {
 public:
+    gameFlowObject();
+    ~gameFlowObject() override;
+
+    // The running component; null before the launch scene made one and after
+    // its teardown.
+    static inline gameFlowObject* Instance = nullptr;
     // Set once the application quits; read by teardown code on any thread.
     static inline std::atomic<bool> AppIsQuit{false};
-    // The script environment, set when the component makes it; the message bus binds from it.
-    static inline Lua::Env* luaEnv = nullptr;
+    // The loader reads compiled (encoded) script files.
+    static inline bool m_UseLuac = true;
+
+    // The running component's environment, or null: what other subsystems use
+    // to make script tables and read script globals.
+    static Lua::Env* CurrentEnv() { return Instance ? Instance->luaEnv.get() : nullptr; }
+
+    std::shared_ptr<Lua::Env> luaEnv;
+    std::shared_ptr<HostCallLuaGlobal> LuaGlobal;
+    std::shared_ptr<LuaLoader> m_LuaLoader;
+    std::intptr_t nativeState = 0;
+    bool _IsPurged = false;
+    float lastGCTime = 0;
+    // Free for the scripts; the host never reads it.
+    std::string testMode;
+
+    // The environment's script loader: the chunk's bytes (the buffer may be
+    // longer than `length`) or nothing; `filepath` becomes the chunk name.
+    std::optional<std::span<const uint8_t>> CustomLoader(std::string& filepath, int32_t& length);
+    void QuitWhenCompile();
+    // Restarts the game from the boot scene; returns at once.
+    void GotoUpdateScene();
+    void OnEscKeyDown(const std::string& ignored);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void OnLowMemory();
+    void RunQuitScript();
+    Orvel::Routine Restart(std::shared_ptr<Lua::Env> env);
+
+    int32_t lowMemoryListener_ = 0;
 };

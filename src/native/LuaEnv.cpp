@@ -98,15 +98,21 @@ int Searcher(lua_State* L) {
     return results;
 }
 
-// package.searchers: host loaders second, after package.preload and before the
-// file searchers.
+// package.searchers: package.preload first, then the host loaders, and
+// nothing else. Scripts come from the package only: Lua's file searchers
+// would load any "./x.lua" or native library from the working folder or the
+// system paths whenever the package lacks a module.
 void InstallSearcher(lua_State* L) {
     luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
     lua_getfield(L, -1, LUA_LOADLIBNAME);
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
     lua_getfield(L, -1, "searchers");
     for (auto i = static_cast<lua_Integer>(lua_rawlen(L, -1)); i >= 2; --i) {
-        lua_rawgeti(L, -1, i);
-        lua_rawseti(L, -2, i + 1);
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
     }
     lua_pushcfunction(L, &Searcher);
     lua_rawseti(L, -2, 2);

@@ -1,6 +1,7 @@
 #include "core/HostSendMsgToLua.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "core/ScriptBindings.h"
 #include "core/SingletonPool.h"
 #include "core/gameFlowObject.h"
+#include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "native/LuaEnv.h"
 
 namespace {
@@ -50,12 +54,23 @@ constexpr const char* kReceivers = R"(
 class HostSendMsgToLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Orvel::Debug::SetOutputEnabled(false);
+        Orvel::Engine::Reset();
         SingletonPool::PurgeAllInstances();
-        gameFlowObject::luaEnv = &env_;
+        Orvel::GameObject::Create("gameFlowObject")->AddComponent<gameFlowObject>();
+        UseEnvironment(&env_);
     }
     void TearDown() override {
         SingletonPool::PurgeAllInstances();
-        gameFlowObject::luaEnv = nullptr;
+        // The component's teardown must not dispose the test's environment.
+        UseEnvironment(nullptr);
+        Orvel::Engine::Reset();
+    }
+
+    // The bus reaches the environment through the running component; this
+    // one never starts, so it lends the test's environment without owning it.
+    void UseEnvironment(Lua::Env* env) {
+        gameFlowObject::Instance->luaEnv = std::shared_ptr<Lua::Env>(env, [](Lua::Env*) {});
     }
 
     // Scripts first, then the bus: the order of a normal boot.
@@ -187,9 +202,9 @@ TEST_F(HostSendMsgToLuaTest, WithoutLoggedInUserOnlyUidOneCountsAsOwn) {
 }
 
 TEST_F(HostSendMsgToLuaTest, BusMadeWithoutEnvironmentDropsEverythingUntilPurge) {
-    gameFlowObject::luaEnv = nullptr;
+    UseEnvironment(nullptr);
     Singleton<Bus>::Instance()->SendLowMemory();
-    gameFlowObject::luaEnv = &env_;
+    UseEnvironment(&env_);
     env_.DoString(kReceivers);
     Singleton<Bus>::Instance()->SendPause(true);
     Singleton<Bus>::Instance()->sendMsg(27);

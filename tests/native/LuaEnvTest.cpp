@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "native/LuaEnv.h"
 #include "native/LuaTestSupport.h"
 
@@ -166,8 +169,20 @@ TEST_F(LuaLoaderTest, NothingFoundLetsTheOtherSearchersSpeak) {
     const std::string message = ErrorOf(env, "require('missing')");
     EXPECT_NE(message.find("no field package.preload['missing']"), std::string::npos) << message;
     EXPECT_NE(message.find("no field host.loaders['missing']"), std::string::npos) << message;
-    EXPECT_NE(message.find("no file './missing.lua'"), std::string::npos) << message;
-    EXPECT_LT(message.find("host.loaders"), message.find("no file"));
+    EXPECT_EQ(message.find("no file"), std::string::npos) << message;
+}
+
+TEST_F(LuaLoaderTest, NoModuleComesFromOutsideTheHostLoaders) {
+    // Even a script that points package.path at a folder holding the module
+    // finds nothing there: the file searchers are gone.
+    const std::string dir = ::testing::TempDir();
+    std::ofstream(dir + "/outside_module.lua") << "return 'loaded from disk'";
+    env.DoString("package.path = '" + dir + "/?.lua'; package.cpath = '" + dir + "/?.so'");
+    const std::string message = ErrorOf(env, "require('outside_module')");
+    EXPECT_NE(message.find("module 'outside_module' not found"), std::string::npos) << message;
+    EXPECT_EQ(Eval<std::string>(env, "return package.loaded.outside_module == nil and 'absent' or 'x'"),
+              "absent");
+    std::remove((dir + "/outside_module.lua").c_str());
 }
 
 TEST_F(LuaLoaderTest, LoadersAreAskedInOrderWithTheRequestedName) {
