@@ -21,7 +21,9 @@ namespace {
 class Pool {
 public:
     Pool()
-        : arena_(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())),
+        // TBB lends an arena at most one worker fewer than the machine has
+        // threads (and warns when asked for more).
+        : arena_(static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1),
                  /*reserved_for_masters=*/0) {}
     ~Pool() { WaitIdle(); }
 
