@@ -37,8 +37,10 @@ public:
     static inline bool m_UseLuac = true;
 
     // The running component's environment, or null: what other subsystems use
-    // to make script tables and read script globals.
-    static Lua::Env* CurrentEnv() { return Instance ? Instance->luaEnv.get() : nullptr; }
+    // to make script tables and read script globals. A plain pointer kept in
+    // step by the component, so core code never touches the component itself
+    // (whose type the game library defines).
+    static Lua::Env* CurrentEnv() { return currentEnv_; }
 
     std::shared_ptr<Lua::Env> luaEnv;
     std::shared_ptr<HostCallLuaGlobal> LuaGlobal;
@@ -52,6 +54,9 @@ public:
     // The environment's script loader: the chunk's bytes (the buffer may be
     // longer than `length`) or nothing; `filepath` becomes the chunk name.
     std::optional<std::span<const uint8_t>> CustomLoader(std::string& filepath, int32_t& length);
+    // Makes env the component's environment, and the current one while this
+    // is the running component.
+    void UseEnv(std::shared_ptr<Lua::Env> env);
     void QuitWhenCompile();
     // Restarts the game from the boot scene; returns at once.
     void GotoUpdateScene();
@@ -66,6 +71,8 @@ public:
     void OnDestroy() override;
 
 private:
+    static inline Lua::Env* currentEnv_ = nullptr;
+
     void OnLowMemory();
     void RunQuitScript();
     Orvel::Routine Restart(std::shared_ptr<Lua::Env> env);

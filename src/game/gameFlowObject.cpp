@@ -129,6 +129,12 @@ std::optional<std::span<const uint8_t>> gameFlowObject::CustomLoader(std::string
     return m_LuaLoader->Load(m_UseLuac, filepath, length);
 }
 
+void gameFlowObject::UseEnv(std::shared_ptr<Lua::Env> env) {
+    if (currentEnv_ == luaEnv.get()) currentEnv_ = nullptr;
+    luaEnv = std::move(env);
+    if (Instance == this) currentEnv_ = luaEnv.get();
+}
+
 void gameFlowObject::Awake() {
     Orvel::SceneManager::DontDestroyOnLoad(gameObject());
     // One component owns the environment: the older one tears down first.
@@ -140,7 +146,7 @@ void gameFlowObject::Awake() {
 void gameFlowObject::Start() {
     Utils::ReportEvent("10113030");
     Utils::ReportEvent("10113031");
-    luaEnv = std::make_shared<Lua::Env>();
+    UseEnv(std::make_shared<Lua::Env>());
     RegisterHostClasses(*luaEnv);
     nativeState = LuaNative::InitNativeState(luaEnv->L());
     Logic::NativeConfigIntf::RuntimeConfig()->Init(nativeState);
@@ -244,6 +250,7 @@ void gameFlowObject::OnDestroy() {
     Orvel::Application::lowMemory().Remove(lowMemoryListener_);
     if (Usable(luaEnv)) Native::stopScriptProfilerMonitor(luaEnv->L());
     if (Instance == this) Instance = nullptr;
+    if (currentEnv_ == luaEnv.get()) currentEnv_ = nullptr;
     nativeState = 0;
     if (LuaGlobal) LuaGlobal->Purge();
     SingletonPool::PurgeAllInstances();

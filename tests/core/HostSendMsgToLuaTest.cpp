@@ -70,7 +70,7 @@ protected:
     // The bus reaches the environment through the running component; this
     // one never starts, so it lends the test's environment without owning it.
     void UseEnvironment(Lua::Env* env) {
-        gameFlowObject::Instance->luaEnv = std::shared_ptr<Lua::Env>(env, [](Lua::Env*) {});
+        gameFlowObject::Instance->UseEnv(std::shared_ptr<Lua::Env>(env, [](Lua::Env*) {}));
     }
 
     // Scripts first, then the bus: the order of a normal boot.
