@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AddressablesBuilder.h"
 #include "CatalogCommand.h"
 #include "PackageBuilder.h"
 #include "TableCommand.h"
@@ -57,6 +58,8 @@ const std::vector<Command>& Commands() {
          RunCatalog},
         {"table", "table SRC OUT     write a configuration table from its JSON description", 2,
          RunTable},
+        {"bundles", "bundles SRC OUT   build asset bundles and their catalogue from SRC", 2,
+         Tools::RunBundlesCommand},
     };
     return commands;
 }

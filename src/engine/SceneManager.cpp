@@ -1,10 +1,13 @@
 #include "engine/SceneManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <variant>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/ObjectTreeJson.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 
@@ -23,6 +26,33 @@ std::string SceneNameOf(const std::string& path) {
 
 std::string Unregistered(const std::string& path) {
     return "The scene '" + path + "' cannot be loaded: no scene is registered under this path";
+}
+
+// Process-wide: the package it reads outlives any one engine state.
+SceneManager::SceneFileReader& FileReader() {
+    static SceneManager::SceneFileReader reader;
+    return reader;
+}
+
+using Builder = std::function<void(Scene&)>;
+
+// The builder registered for the path, else one for the path's scene file.
+// The file is read and parsed before anything is unloaded, so a missing or
+// broken scene file leaves the loaded scenes as they are. Answers the
+// builder, or the error text.
+std::variant<Builder, std::string> FindBuilder(const World& world, const std::string& path) {
+    if (auto it = world.builders.find(path); it != world.builders.end())
+        return it->second;  // a copy: the builder may register again
+    if (!FileReader()) return Unregistered(path);
+    std::shared_ptr<const ObjectTreeJson::Tree> tree;
+    try {
+        auto text = FileReader()(path);
+        if (!text) return Unregistered(path);
+        tree = ObjectTreeJson::ParseScene(*text);
+    } catch (const std::exception& e) {
+        return "The scene file '" + path + "' cannot be loaded: " + e.what();
+    }
+    return Builder([tree](Scene& scene) { ObjectTreeJson::BuildScene(*tree, scene); });
 }
 
 }  // namespace
@@ -60,10 +90,15 @@ void SceneManager::LoadScene(const std::string& path) {
     LoadSceneAsync(path);
 }
 
+void SceneManager::SetSceneFileReader(SceneFileReader reader) {
+    FileReader() = std::move(reader);
+}
+
 AsyncOperation SceneManager::LoadSceneAsync(const std::string& path) {
     World& world = World::Get();
     AsyncOperation op;
-    if (!world.builders.contains(path)) {
+    // With a reader, whether the file exists is known only when the load runs.
+    if (!world.builders.contains(path) && !FileReader()) {
         Debug::LogError(Unregistered(path));
         op.Complete(Unregistered(path));
         return op;
@@ -114,13 +149,13 @@ void World::UnloadAllButPersistent() {
 void World::RunSceneLoads() {
     auto loads = std::exchange(pendingLoads, {});
     for (auto& load : loads) {
-        auto it = builders.find(load.path);
-        if (it == builders.end()) {
-            Debug::LogError(Unregistered(load.path));
-            load.op.Complete(Unregistered(load.path));
+        auto found = FindBuilder(*this, load.path);
+        if (auto* failure = std::get_if<std::string>(&found)) {
+            Debug::LogError(*failure);
+            load.op.Complete(std::move(*failure));
             continue;
         }
-        auto builder = it->second;  // the builder may register again
+        auto builder = std::get<Builder>(std::move(found));
         UnloadAllButPersistent();
         scenes.push_back(std::unique_ptr<Scene>(new Scene(SceneNameOf(load.path), load.path)));
         activeScene = scenes.back().get();

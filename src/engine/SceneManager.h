@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ class GameObject;
 // Loading replaces: in the frame start of the frame after the call, every
 // object of every loaded scene but the persistent one is destroyed, then a new
 // scene (named after the path's file name without extension) is made active
-// and filled by the builder registered for the path.
+// and filled by the builder registered for the path, or else from the scene
+// file that the scene-file reader answers for the path.
 class SceneManager {
 public:
     SceneManager() = delete;
@@ -32,10 +34,18 @@ public:
     static Scene& CreateScene(const std::string& name);
 
     static void RegisterSceneBuilder(const std::string& path, std::function<void(Scene&)> builder);
-    // An unregistered path logs an error and loads nothing.
+    // Reads the text of a scene file (JSON object trees, see ObjectTreeJson)
+    // by path; nullopt when there is no such file. Asked for paths without a
+    // builder, when the load runs. Process-wide, like the package it reads;
+    // an empty function removes it.
+    using SceneFileReader = std::function<std::optional<std::string>(const std::string& path)>;
+    static void SetSceneFileReader(SceneFileReader reader);
+    // An unregistered path (no builder, no scene file) logs an error and
+    // loads nothing; the scenes loaded stay as they are.
     static void LoadScene(const std::string& path);
-    // Done once the new scene is built; for an unregistered path it is done at
-    // once with error() set, and the error is logged.
+    // Done once the new scene is built; for an unregistered path it is done
+    // with error() set (at once when no reader is installed), and the error
+    // is logged.
     static AsyncOperation LoadSceneAsync(const std::string& path);
 
     // Moves a root object (with its children) into the persistent scene,

@@ -1,15 +1,26 @@
 // Host.RemoteDebugUtils, Host.WebAssetMgr with its requests and queue,
-// Host.AssetPackMgr and Host.PlayAssetDeliveryUtils.
+// Host.AssetPackMgr, Host.PlayAssetDeliveryUtils, Host.AddressableMgr,
+// Host.ResMgr, and what the scripts hold of the catalog: its handles and
+// locations, their enums, and Host.Orvel.AddressableAssets.Addressables.Release.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/EngineObjectBinding.h"
+#include "core/Singleton.h"
 #include "core/tasks/CSTab.h"
+#include "engine/Object.h"
+#include "engine/Task.h"
+#include "engine/Transform.h"
+#include "engine/addressables/Addressables.h"
 #include "files/ScriptBindings.h"
+#include "files/assets/AddressableMgr.h"
 #include "files/assets/AssetPackMgr.h"
 #include "files/assets/PlayAssetDeliveryUtils.h"
+#include "files/assets/ResMgr.h"
 #include "files/assets/WebAssetMgr.h"
 #include "files/dev/RemoteDebugUtils.h"
 #include "native/LuaClass.h"
@@ -163,6 +174,119 @@ void BindPlayAssetDeliveryUtils(Lua::Env& env) {
         .staticFunction("TabGetPackStatesAsync", &P::TabGetPackStatesAsync);
 }
 
+namespace Catalog = Orvel::AddressableAssets;
+using SharedHandle = ResMgr::SharedHandle;
+using SharedLocation = std::shared_ptr<Catalog::ResourceLocation>;
+
+std::shared_ptr<Orvel::Task<void>> Share(Orvel::Task<void> task) {
+    return std::make_shared<Orvel::Task<void>>(std::move(task));
+}
+
+// A handle the scripts gave back; nil is refused by the binding itself.
+const ResMgr::Handle<>& HandleOf(const SharedHandle& handle) {
+    return *handle;
+}
+
+void BindCatalog(Lua::Env& env) {
+    Lua::Enum(env, "Orvel.AddressableAssets.AddressType")
+        .value("NotExsit", Catalog::AddressType::NotExsit)
+        .value("Local", Catalog::AddressType::Local)
+        .value("AssetPack", Catalog::AddressType::AssetPack)
+        .value("Web", Catalog::AddressType::Web)
+        .value("Inner", Catalog::AddressType::Inner);
+    Lua::Enum(env, "Orvel.AddressableAssets.AsyncOperationStatus")
+        .value("None", Catalog::AsyncOperationStatus::None)
+        .value("Succeeded", Catalog::AsyncOperationStatus::Succeeded)
+        .value("Failed", Catalog::AsyncOperationStatus::Failed);
+    using Location = Catalog::ResourceLocation;
+    Lua::Class<Location>(env, "Orvel.AddressableAssets.ResourceLocation")
+        .property("InternalId", [](const Location& l) { return l.InternalId(); })
+        .property("PrimaryKey", [](const Location& l) { return l.PrimaryKey(); })
+        .property("ResourceType", [](const Location& l) { return l.ResourceType(); });
+    using Handle = ResMgr::Handle<>;
+    Lua::Class<Handle>(env, "Orvel.AddressableAssets.AsyncOperationHandle")
+        .method("IsValid", [](const Handle& h) { return h.IsValid(); })
+        .property("Status", [](const Handle& h) { return h.Status(); })
+        .property("IsDone", [](const Handle& h) { return h.IsDone(); })
+        .property("Result", [](const Handle& h) { return h.Result(); })
+        .property("OperationException", [](const Handle& h) { return h.OperationExceptionText(); });
+    Lua::Class<Catalog::Addressables>(env, "Orvel.AddressableAssets.Addressables")
+        .staticFunction("Release",
+                        [](const SharedHandle& h) { Catalog::Addressables::Release(HandleOf(h)); })
+        // The scripts know one convertor, AddressableMgr; any other reads as nil.
+        .staticProperty(
+            "AddressConvertor",
+            []() -> std::shared_ptr<AddressableMgr> {
+                const auto& mgr = AddressableMgr::Instance();
+                return Catalog::Addressables::AddressConvertor() == mgr.get() ? mgr : nullptr;
+            },
+            [](std::optional<std::shared_ptr<AddressableMgr>> mgr) {
+                Catalog::Addressables::SetAddressConvertor(mgr ? mgr->get() : nullptr);
+            });
+}
+
+void BindAddressableMgr(Lua::Env& env) {
+    using M = AddressableMgr;
+    Lua::Class<M>(env, "AddressableMgr")
+        .staticProperty("Instance", &M::Instance)
+        .method("InitializeAsync", [](M& m) { return Share(m.InitializeAsync()); })
+        .method("ReInitialzie", [](M& m) { return Share(m.ReInitialzie()); })
+        .method("UnInit", &M::UnInit)
+        .method("GetAddress",
+                [](M& m, const SharedLocation& location, Catalog::AddressType& addressType,
+                   std::string& address, std::string& basePath) {
+                    m.GetAddress(*location, addressType, address, basePath);
+                })
+        .method("Download",
+                [](M& m, Catalog::AddressType addressType, const std::string& basePath,
+                   const std::string& address, std::optional<Lua::Function> callback) {
+                    m.Download(addressType, basePath, address,
+                               FromScript<bool>(std::move(callback)));
+                })
+        .method("GetLocalPath", &M::GetLocalPath)
+        .method("GetRuntimePath", &M::GetRuntimePath)
+        .method("GetAssetPackList", &M::GetAssetPackList);
+}
+
+void BindResMgrSingleton(Lua::Class<ResMgr>& bound) {
+    using Base = Singleton<ResMgr>;
+    bound.staticProperty("Instance", [] { return Base::Instance(); })
+        .staticFunction("GetInstance", [] { return Base::GetInstance(); })
+        .staticFunction("HasInstance", [] { return Base::HasInstance(); })
+        .staticFunction("CreateInstance", [] { Base::CreateInstance(); })
+        .staticFunction("DestroyInstance", [] { Base::DestroyInstance(); })
+        .method("Purge", &ResMgr::Purge)
+        .method("OnConstruct", &ResMgr::OnConstruct)
+        .method("OnDestroy", &ResMgr::OnDestroy)
+        .method("Init", &ResMgr::Init)
+        .method("UnInit", &ResMgr::UnInit);
+}
+
+void BindResMgr(Lua::Env& env) {
+    using R = ResMgr;
+    Lua::Class<R> bound(env, "ResMgr");
+    BindResMgrSingleton(bound);
+    bound
+        .method("LoadAssetAsync",
+                [](R& r, const std::string& address) { return r.LoadAssetAsync(address); })
+        .method("LoadSpriteAssetAsync", &R::LoadSpriteAssetAsync)
+        .method("LoadSceneObjectAssetAsync", &R::LoadSceneObjectAssetAsync)
+        .method("InstantiateAsync",
+                [](R& r, const std::string& address, std::optional<Orvel::Transform*> parent) {
+                    return r.InstantiateAsync(address, parent.value_or(nullptr));
+                })
+        .method("LoadSceneAsync", &R::LoadSceneAsync)
+        .method("UnloadSceneAsync",
+                [](R& r, const SharedHandle& h) { return r.UnloadSceneAsync(HandleOf(h)); })
+        .method("TabLoadCommonAsset", &R::TabLoadCommonAsset)
+        .method("ReleaseListHandle",
+                [](R& r, const SharedHandle& h) { r.ReleaseListHandle(HandleOf(h)); })
+        .staticFunction("ReleaseSceneObjectAsset",
+                        [](const SharedHandle& h) { R::ReleaseSceneObjectAsset(HandleOf(h)); })
+        .method("AddressableResourceExists", &R::AddressableResourceExists)
+        .property("CountOfCSTabAsync", [](const R& r) { return r.CountOfCSTabAsync; });
+}
+
 }  // namespace
 
 void RegisterAssetsBindings(Lua::Env& env) {
@@ -171,4 +295,7 @@ void RegisterAssetsBindings(Lua::Env& env) {
     BindWebAssetMgr(env);
     BindAssetPackMgr(env);
     BindPlayAssetDeliveryUtils(env);
+    BindCatalog(env);
+    BindAddressableMgr(env);
+    BindResMgr(env);
 }

@@ -1,0 +1,83 @@
+#include "engine/ImageConversion.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+// libpng's simplified interface keeps its setjmp/longjmp error handling inside
+// libpng: a corrupt picture makes a call answer 0, and no longjmp ever crosses
+// a C++ frame of ours.
+namespace Orvel {
+
+static_assert(sizeof(Color32) == 4, "pixels are handed to libpng as packed RGBA bytes");
+
+namespace {
+
+// Frees libpng's decoder state on every way out.
+class PngImage {
+public:
+    PngImage() {
+        std::memset(&image_, 0, sizeof image_);
+        image_.version = PNG_IMAGE_VERSION;
+    }
+    ~PngImage() { png_image_free(&image_); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+
+    png_image* get() { return &image_; }
+    png_image* operator->() { return &image_; }
+
+private:
+    png_image image_;
+};
+
+bool FitsTexture(png_uint_32 width, png_uint_32 height) {
+    auto fits = [](png_uint_32 n) { return n >= 1 && n <= png_uint_32{Texture2D::kMaxSize}; };
+    return fits(width) && fits(height);
+}
+
+// Textures keep their bottom row first, PNG its top row: a negative stride
+// makes libpng walk the rows in the texture's order.
+png_int_32 BottomUpStride(int32_t width) {
+    return -static_cast<png_int_32>(width) * 4;
+}
+
+}  // namespace
+
+bool ImageConversion::LoadImage(Texture2D& texture, std::span<const uint8_t> data) {
+    if (data.empty()) return false;
+    PngImage image;
+    if (!png_image_begin_read_from_memory(image.get(), data.data(), data.size())) return false;
+    if (!FitsTexture(image->width, image->height)) return false;
+    image->format = PNG_FORMAT_RGBA;
+    const auto width = static_cast<int32_t>(image->width);
+    const auto height = static_cast<int32_t>(image->height);
+    std::vector<Color32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (!png_image_finish_read(image.get(), nullptr, pixels.data(), BottomUpStride(width), nullptr))
+        return false;
+    texture.Replace(width, height, std::move(pixels));
+    texture.Apply();
+    return true;
+}
+
+std::vector<uint8_t> ImageConversion::EncodeToPNG(const Texture2D& texture) {
+    PngImage image;
+    image->width = static_cast<png_uint_32>(texture.width());
+    image->height = static_cast<png_uint_32>(texture.height());
+    image->format = PNG_FORMAT_RGBA;
+    const void* pixels = texture.GetPixels().data();
+    const png_int_32 stride = BottomUpStride(texture.width());
+
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(*image.get(), size, 0, pixels, stride, nullptr))
+        throw std::runtime_error("EncodeToPNG: " + std::string(image->message));
+    std::vector<uint8_t> png(size);
+    if (!png_image_write_to_memory(image.get(), png.data(), &size, 0, pixels, stride, nullptr))
+        throw std::runtime_error("EncodeToPNG: " + std::string(image->message));
+    png.resize(size);
+    return png;
+}
+
+}  // namespace Orvel

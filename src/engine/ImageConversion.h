@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/Texture2D.h"
+
+namespace Orvel {
+
+// PNG pictures to and from textures.
+class ImageConversion {
+public:
+    ImageConversion() = delete;
+
+    // Decodes a PNG picture into the texture, which takes the picture's size
+    // and pixels (and is applied). Answers false, leaving the texture as it
+    // was, for data that is not a PNG picture, is damaged or cut short before
+    // the last pixel, or is larger than Texture2D::kMaxSize either way.
+    static bool LoadImage(Texture2D& texture, std::span<const uint8_t> data);
+    // The texture as an RGBA PNG picture. Throws std::runtime_error when the
+    // encoder fails.
+    static std::vector<uint8_t> EncodeToPNG(const Texture2D& texture);
+};
+
+}  // namespace Orvel

@@ -1,0 +1,86 @@
+#include "engine/Material.h"
+
+#include "engine/World.h"
+
+namespace Orvel {
+
+namespace {
+
+template <class Table>
+auto Lookup(const Table& table, std::string_view name) -> typename Table::mapped_type {
+    auto it = table.find(name);
+    return it == table.end() ? typename Table::mapped_type{} : it->second;
+}
+
+template <class Table, class V>
+void Store(Table& table, std::string_view name, V value) {
+    auto it = table.find(name);
+    if (it == table.end())
+        table.emplace(std::string(name), std::move(value));
+    else
+        it->second = std::move(value);
+}
+
+Material* Adopted(std::unique_ptr<Material> material) {
+    return static_cast<Material*>(World::Get().Adopt(std::move(material)));
+}
+
+}  // namespace
+
+Material* Material::Create(std::string shaderName, std::string name) {
+    return Adopted(std::unique_ptr<Material>(new Material(std::move(shaderName), std::move(name))));
+}
+
+Material* Material::Create(const Material& source) {
+    return Adopted(std::unique_ptr<Material>(new Material(source)));
+}
+
+Material::Material(std::string shaderName, std::string name)
+    : Object(std::move(name)), shaderName_(std::move(shaderName)) {}
+
+Material::Material(const Material& source)
+    : Object(source.GetName()),
+      shaderName_(source.shaderName_),
+      floats_(source.floats_),
+      vectors_(source.vectors_),
+      colors_(source.colors_),
+      textures_(source.textures_) {}
+
+bool Material::HasProperty(std::string_view name) const {
+    return floats_.contains(name) || vectors_.contains(name) || colors_.contains(name) ||
+           textures_.contains(name);
+}
+
+float Material::GetFloat(std::string_view name) const {
+    return Lookup(floats_, name);
+}
+
+void Material::SetFloat(std::string_view name, float value) {
+    Store(floats_, name, value);
+}
+
+Vector4 Material::GetVector(std::string_view name) const {
+    return Lookup(vectors_, name);
+}
+
+void Material::SetVector(std::string_view name, Vector4 value) {
+    Store(vectors_, name, value);
+}
+
+Color Material::GetColor(std::string_view name) const {
+    return Lookup(colors_, name);
+}
+
+void Material::SetColor(std::string_view name, Color value) {
+    Store(colors_, name, value);
+}
+
+Texture2D* Material::GetTexture(std::string_view name) const {
+    return Lookup(textures_, name).Get();
+}
+
+void Material::SetTexture(std::string_view name, Texture2D* texture) {
+    Store(textures_, name, Ref<Texture2D>(texture));
+}
+
+}  // namespace Orvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Texture2D.h"
+
+namespace Orvel {
+
+// A rectangle of a texture drawn as a 2D image. Owned by the engine.
+class Sprite final : public Object {
+public:
+    static constexpr float kDefaultPixelsPerUnit = 100;
+
+    // rect: pixels of the texture (x, y from its bottom-left corner), inside
+    // the texture and not empty. pivot: normalised within the rect ((0.5, 0.5)
+    // is its centre). pixelsPerUnit above 0. Anything else throws
+    // std::invalid_argument, as does a null or destroyed texture.
+    static Sprite* Create(Texture2D* texture, Rect rect, Vector2 pivot,
+                          float pixelsPerUnit = kDefaultPixelsPerUnit);
+
+    // Reads as null once the texture is destroyed.
+    const Ref<Texture2D>& texture() const { return texture_; }
+    Rect rect() const { return rect_; }
+    // The pivot in pixels from the rect's bottom-left corner.
+    Vector2 pivot() const { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
+    Vector2 normalizedPivot() const { return pivot_; }
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+
+private:
+    Sprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
+
+    Ref<Texture2D> texture_;
+    Rect rect_;
+    Vector2 pivot_;
+    float pixelsPerUnit_;
+};
+
+}  // namespace Orvel
