@@ -11,6 +11,7 @@
 #include "AddressablesBuilder.h"
 #include "CatalogCommand.h"
 #include "PackageBuilder.h"
+#include "PatchBuilder.h"
 #include "TableCommand.h"
 #include "native/NativeLibrary.h"
 
@@ -51,6 +52,16 @@ int RunTable(const Args& args) {
     return 0;
 }
 
+int RunPatch(const Args& args) {
+    const auto report = Tools::BuildPatch(args[0], args[1], args[2]);
+    std::printf(
+        "patch: %zu added, %zu modified (%zu as diffs), %zu deleted; "
+        "%s: %llu bytes, md5 %s\n",
+        report.added, report.modified, report.diffs, report.deleted, args[2].c_str(),
+        static_cast<unsigned long long>(report.size), report.md5.c_str());
+    return 0;
+}
+
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"package", "package SRC OUT   build a package folder from content sources", 2, RunPackage},
@@ -60,6 +71,8 @@ const std::vector<Command>& Commands() {
          RunTable},
         {"bundles", "bundles SRC OUT   build asset bundles and their catalogue from SRC", 2,
          Tools::RunBundlesCommand},
+        {"patch", "patch OLD NEW OUT write the patch archive that turns package OLD into NEW", 3,
+         RunPatch},
     };
     return commands;
 }

@@ -35,7 +35,8 @@ private:
 
 bool FitsTexture(png_uint_32 width, png_uint_32 height) {
     auto fits = [](png_uint_32 n) { return n >= 1 && n <= png_uint_32{Texture2D::kMaxSize}; };
-    return fits(width) && fits(height);
+    return fits(width) && fits(height) &&
+           int64_t{width} * int64_t{height} <= ImageConversion::kMaxPixels;
 }
 
 // Textures keep their bottom row first, PNG its top row: a negative stride

@@ -220,6 +220,20 @@ Table Env::NewTable(int narr, int nrec) const {
     return table;
 }
 
+std::function<Table()> Env::TableMaker() const {
+    std::weak_ptr<detail::EnvCore> weak = core_;
+    return [weak] {
+        const auto core = weak.lock();
+        if (!core) throw DisposedError();
+        lua_State* L = core->State();
+        detail::StackRestore restore(L);
+        lua_newtable(L);
+        Table table;
+        Stack<Table>::Get(L, -1, table);
+        return table;
+    };
+}
+
 void Env::Tick() {
     lua_gc(core_->State(), LUA_GCSTEP, 0);
 }

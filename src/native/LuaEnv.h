@@ -11,6 +11,7 @@
 //     env.DoString("require 'main'");
 //     auto update = env.GetGlobal<std::optional<Lua::Function>>("HostCallLuaUpdate");
 //     if (update) update->Call(0.016f);
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ public:
     void SetGlobal(const char* name, const V& value);
     Table Globals() const;
     Table NewTable(int narr = 0, int nrec = 0) const;
+    // Makes new tables in this environment for as long as it lives, and
+    // throws Lua::DisposedError afterwards: for host work that may outlive
+    // the environment (a task finishing after a restart).
+    std::function<Table()> TableMaker() const;
 
     // The housekeeping tick: one incremental step of the garbage collector.
     void Tick();

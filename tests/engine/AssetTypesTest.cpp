@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "EngineFixture.h"
 #include "engine/ImageConversion.h"
 #include "engine/Material.h"
@@ -46,6 +48,38 @@ const Bytes kTooWide = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0xe0, 0x06, 0x00, 0x14, 0x00, 0x01, 0x62, 0x42, 0xa9, 0xc4, 0x00, 0x00,
     0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+void PutBigEndian(Bytes& out, uint32_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(n >> shift));
+}
+
+// A valid all-black picture of 1-bit grey: a few kilobytes however many
+// pixels it has.
+Bytes BlackPicture(uint32_t width, uint32_t height) {
+    const std::vector<uint8_t> rows(static_cast<size_t>(1 + (width + 7) / 8) * height, 0);
+    uLongf packedSize = compressBound(rows.size());
+    Bytes packed(packedSize);
+    if (compress(packed.data(), &packedSize, rows.data(), rows.size()) != Z_OK) return {};
+    packed.resize(packedSize);
+
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    auto chunk = [&](const char* type, const Bytes& body) {
+        PutBigEndian(png, static_cast<uint32_t>(body.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        const auto crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+        PutBigEndian(png, static_cast<uint32_t>(crc));
+    };
+    Bytes header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // depth 1, grey, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
 
 constexpr Color32 kRed{255, 0, 0, 255};
 constexpr Color32 kHalfBlue{0, 0, 255, 128};
@@ -181,6 +215,19 @@ TEST_F(Pngs, BadPicturesAnswerFalseAndLeaveTheTextureAsItWas) {
         EXPECT_EQ(t->GetPixels(), before);
         EXPECT_EQ(t->applyCount(), 1);
     }
+}
+
+TEST_F(Pngs, PicturesOfMoreThanTheMostPixelsAreRefused) {
+    auto* t = Texture2D::Create(1, 1);
+    // Within kMaxSize either way, but one row more than kMaxPixels allows.
+    const auto rows = static_cast<uint32_t>(ImageConversion::kMaxPixels / Texture2D::kMaxSize + 1);
+    EXPECT_FALSE(ImageConversion::LoadImage(*t, BlackPicture(Texture2D::kMaxSize, rows)));
+    EXPECT_EQ(t->width(), 1);
+    EXPECT_EQ(t->height(), 1);
+    // The same kind of picture within the limit decodes.
+    ASSERT_TRUE(ImageConversion::LoadImage(*t, BlackPicture(Texture2D::kMaxSize, 2)));
+    EXPECT_EQ(t->width(), Texture2D::kMaxSize);
+    EXPECT_EQ(t->GetPixel(Texture2D::kMaxSize - 1, 1), (Color32{0, 0, 0, 255}));
 }
 
 TEST_F(Sprites, CreateKeepsRectPivotAndScale) {

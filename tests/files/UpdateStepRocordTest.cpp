@@ -1,6 +1,4 @@
 // The step record file, its ".backup" protocol and the version rules.
-#include <sys/mount.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,30 +102,6 @@ TEST_F(UpdateStepRocordTest, AFailedWritePutsTheOldRecordBack) {
     EXPECT_EQ(ScratchDir::Read(path), before);
     EXPECT_EQ(Names(files.data()), std::vector<std::string>{fs::path(path).filename().string()});
 }
-
-// A small file system of its own that the test fills up; needs the right to
-// mount, so it is skipped where that is missing.
-class FullDisk {
-public:
-    explicit FullDisk(const std::string& folder) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~FullDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    void Fill() const {
-        std::ofstream filler(folder_ + "/filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size())) {
-        }
-    }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
 
 TEST_F(UpdateStepRocordTest, AFullDiskIsDiskSpaceNotEnoughAndTheRecordStays) {
     const std::string folder = files.data() + "/small";

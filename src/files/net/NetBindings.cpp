@@ -14,23 +14,6 @@
 
 namespace {
 
-// Result tables are made in the environment the scripts called from. The
-// task may outlive it (a restart disposes it): then making one fails with
-// Lua::DisposedError, as any use of a disposed environment does.
-TabHttp::TableMaker TablesOf(Lua::Env& env) {
-    std::weak_ptr<Lua::detail::EnvCore> core = env.Core().shared_from_this();
-    return [core] {
-        const auto live = core.lock();
-        if (!live) throw Lua::DisposedError();
-        lua_State* L = live->State();
-        Lua::detail::StackRestore restore(L);
-        lua_newtable(L);
-        Lua::Table table;
-        Lua::Stack<Lua::Table>::Get(L, -1, table);
-        return table;
-    };
-}
-
 TabHttp::ProgressCallback FromScript(std::optional<Lua::Function> fn) {
     if (!fn) return nullptr;
     // Shared: copies of the callback must not make new references.
@@ -42,7 +25,7 @@ TabHttp::ProgressCallback FromScript(std::optional<Lua::Function> fn) {
 }  // namespace
 
 void RegisterNetBindings(Lua::Env& env) {
-    const TabHttp::TableMaker tables = TablesOf(env);
+    const TabHttp::TableMaker tables = env.TableMaker();
     Lua::Class<TabHttp>(env, "TabHttp")
         .staticFunction(
             "TabDownloadFile",

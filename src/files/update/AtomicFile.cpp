@@ -14,75 +14,60 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void Raise(const char* what, const std::string& path, int error) {
+void AtomicFile::Raise(const char* what, const std::string& path, int error) {
     throw fs::filesystem_error(what, fs::path(path),
                                std::error_code(error, std::generic_category()));
 }
 
-std::string FolderOf(const std::string& path) {
+std::string AtomicFile::FolderOf(const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// A file open for writing that is closed, and removed unless kept, when it goes.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target) {
-        std::vector<char> name(target.begin(), target.end());
-        for (char c : std::string_view(".tmp.XXXXXX")) name.push_back(c);
-        name.push_back('\0');
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ < 0) Raise("cannot create a temporary file beside", target, errno);
-        path_ = name.data();
-        // Readable like any other file the application writes, not mkstemp's 0600.
-        ::fchmod(fd_, 0644);
-    }
-    ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_) ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
+AtomicFile::Staged::Staged(const std::string& target, std::string_view kind) : target_(target) {
+    FileOpProbe::Reach(kind, target);
+    std::vector<char> name(target.begin(), target.end());
+    for (char c : std::string_view(".tmp.XXXXXX")) name.push_back(c);
+    name.push_back('\0');
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) Raise("cannot create a temporary file beside", target, errno);
+    path_ = name.data();
+    // Readable like any other file the application writes, not mkstemp's 0600.
+    ::fchmod(fd_, 0644);
+}
 
-    void WriteAll(std::string_view content) {
-        while (!content.empty()) {
-            const ssize_t n = ::write(fd_, content.data(), content.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) Raise("cannot write", path_, errno);
-            content.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-    void SyncAndClose() {
-        if (::fsync(fd_) != 0) Raise("cannot flush", path_, errno);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) Raise("cannot close", path_, errno);
-    }
-    void RenameTo(const std::string& target) {
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            Raise("cannot rename over", target, errno);
-        kept_ = true;
-    }
+AtomicFile::Staged::~Staged() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(path_.c_str());
+}
 
-private:
-    int fd_ = -1;
-    bool kept_ = false;
-    std::string path_;
-};
+void AtomicFile::Staged::Write(std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Raise("cannot write", path_, errno);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+}
 
-}  // namespace
+void AtomicFile::Staged::Commit() {
+    // Flushed before the rename: after a power loss the name holds the whole
+    // content, never an empty file.
+    if (::fsync(fd_) != 0) Raise("cannot flush", path_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Raise("cannot close", path_, errno);
+    FileOpProbe::Reach("rename", target_);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) Raise("cannot rename over", target_, errno);
+    committed_ = true;
+    FlushFolder(FolderOf(target_));
+}
 
 void AtomicFile::Write(const std::string& path, std::string_view content) {
     fs::create_directories(FolderOf(path));
-    FileOpProbe::Reach("write", path);
-    TempFile temp(path);
-    temp.WriteAll(content);
-    temp.SyncAndClose();
-    FileOpProbe::Reach("rename", path);
-    temp.RenameTo(path);
-    FlushFolder(FolderOf(path));
+    Staged file(path, "write");
+    file.Write(std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+    file.Commit();
 }
 
 void AtomicFile::Rename(const std::string& from, const std::string& to) {

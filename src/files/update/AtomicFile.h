@@ -3,6 +3,8 @@
 // leaves either the old content or the new one, never an empty or a partial
 // file: the content goes to a new file beside it, is flushed to the disk,
 // renamed over the old name, and the folder is flushed so the rename lasts.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,4 +25,31 @@ public:
 
     // Makes a finished rename or removal in the folder last across a power loss.
     static void FlushFolder(const std::string& folder);
+
+    // The folder of path ("." for a bare name).
+    static std::string FolderOf(const std::string& path);
+    // Raises filesystem_error with the system's error code.
+    [[noreturn]] static void Raise(const char* what, const std::string& path, int error);
+
+    // A new file's content on its way to its name: written to a temporary
+    // file beside target, which Commit flushes and renames over target, then
+    // flushes the folder. Without Commit the temporary file is removed again.
+    // The probe's kind is reached when the file is started ("write",
+    // "unpack"), and "rename" right before the rename.
+    class Staged {
+    public:
+        Staged(const std::string& target, std::string_view kind);
+        ~Staged();
+        Staged(const Staged&) = delete;
+        Staged& operator=(const Staged&) = delete;
+
+        void Write(std::span<const uint8_t> bytes);
+        void Commit();
+
+    private:
+        std::string target_;
+        std::string path_;
+        int fd_ = -1;
+        bool committed_ = false;
+    };
 };

@@ -1,16 +1,184 @@
 #include "files/update/GameUpdateMgr.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "core/AppPath.h"
 #include "core/Log.h"
 #include "core/SharedBytePool.h"
+#include "core/tasks/CSTab.h"
+#include "engine/ZipArchive.h"
 #include "files/FileUtils.h"
+#include "files/MD5Utils.h"
 #include "files/update/AtomicFile.h"
-#include "files/update/UpdateVersion.h"
+#include "files/update/FileOpProbe.h"
+#include "files/update/PatchCopier.h"
+#include "files/update/PatchMerger.h"
+#include "files/update/PatchUnpacker.h"
+#include "files/update/StepJob.h"
+#include "files/update/UpdateFileOps.h"
+#include "files/update/UpdateStepRocord.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using LogLine = std::function<void(const std::string&)>;
+using StepBody = std::function<Orvel::Task<void>()>;
+
+// The two texts a step task logs its failure with: the format for an
+// UpdateException ({0} its code's name, {1} its message), the prefix for
+// any other failure.
+struct StepTexts {
+    std::string_view format;
+    std::string_view plain;
+};
+
+constexpr StepTexts kUnpackTexts{"<color=#ff0000>[热更日志]</color>{0}\n{1}",
+                                 "<color=#ff0000>[热更日志]</color>解压异常\n"};
+constexpr StepTexts kMergeTexts{"<color=#ff0000>[热更日志]应用补丁异常</color>{0}\n{1}",
+                                "<color=#ff0000>[热更日志]</color>应用补丁异常\n"};
+constexpr StepTexts kCopyTexts{"<color=#ff0000>[热更日志]拷贝到Hotfix异常</color>{0}\n{1}",
+                               "<color=#ff0000>[热更日志]</color>拷贝到Hotfix异常\n"};
+
+constexpr std::string_view kCleanupFailed = "<color=#ff0000>[热更日志-清理过期热更异常]</color>\n";
+constexpr std::string_view kRecoveryFailed = "<color=#ff0000>[热更日志-恢复上次热更异常]</color>\n";
+
+// {0} and {1} replaced in one pass, so a message holding "{1}" stays as it is.
+std::string Format(std::string_view format, const std::string& first, const std::string& second) {
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format.substr(i, 3) == "{0}") {
+            text += first;
+            i += 2;
+        } else if (format.substr(i, 3) == "{1}") {
+            text += second;
+            i += 2;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
+// The log line of a failure: its message, then where it came from. C++
+// keeps no stack trace in an exception, so its type stands in for one.
+std::string FailureText(std::string_view prefix, const std::exception& error) {
+    return std::string(prefix) + error.what() + "\n" + ExceptionTypeName(error);
+}
+
+// The body every step task shares: the step's failure becomes the result's
+// error, logged with the step's texts.
+Orvel::Task<UpdateStepResult> RunStep(LogLine log, StepTexts texts, StepBody body) {
+    UpdateStepResult result;
+    std::optional<std::string> other;
+    try {
+        auto step = body();
+        co_await step;
+        result.result = true;
+    } catch (const UpdateException& e) {
+        result.error = std::make_shared<UpdateException>(e);
+    } catch (const std::system_error& e) {
+        if (IsDiskFull(e.code()))
+            result.error = std::make_shared<UpdateException>(
+                UpdateExceptionCode::DiskSpaceNotEnough, FullDescription(e));
+        else
+            other = e.what();
+    } catch (const std::exception& e) {
+        other = e.what();
+    }
+    if (result.error) {
+        log(Format(texts.format, UpdateExceptionCodeName(result.error->errorCode),
+                   result.error->what()));
+    } else if (other) {
+        result.error = std::make_shared<UpdateException>(UpdateExceptionCode::Other, *other);
+        log(std::string(texts.plain) + *other);
+    }
+    co_return result;
+}
+
+UpdateStepResult RunToEnd(Orvel::Task<UpdateStepResult> task) {
+    // Every piece of a host form runs inline, so the task has ended by now.
+    return task.GetResult();
+}
+
+Orvel::Task<void> UnpackBody(LogLine log, std::string patchFile, std::string ouputPath,
+                             bool onWorker) {
+    log("[热更日志]开始解压文件");
+    try {
+        auto unpack = StepJob(
+            onWorker, [patchFile, ouputPath] { PatchUnpacker::Unpack(patchFile, ouputPath); });
+        co_await unpack;
+    } catch (const UpdateException&) {
+        throw;
+    } catch (const Orvel::ZipError& e) {
+        throw UpdateException(UpdateExceptionCode::UnZipPatchError, FullDescription(e));
+    } catch (const std::system_error& e) {
+        throw UpdateException(IsDiskFull(e.code()) ? UpdateExceptionCode::DiskSpaceNotEnough
+                                                   : UpdateExceptionCode::Other,
+                              FullDescription(e));
+    } catch (const std::exception& e) {
+        throw UpdateException(UpdateExceptionCode::Other, FullDescription(e));
+    }
+}
+
+Orvel::Task<void> CopyBody(LogLine log, std::string srcRootPath, std::string destRootPath) {
+    PatchCopier::Copy(log, srcRootPath, destRootPath);
+    co_return;
+}
+
+// The result table the scripts receive, made first so that a dead script
+// environment fails the task before the step touches anything.
+Orvel::Task<void> TabBody(std::shared_ptr<CSTab> task, GameUpdateMgr::TableMaker makeTable,
+                          std::function<Orvel::Task<UpdateStepResult>(CSTab&)> run) {
+    const Lua::Table table = makeTable();
+    auto step = run(*task);
+    const UpdateStepResult result = co_await step;
+    table.Set("result", result.result);
+    if (result.error) table.Set("error", result.error);
+    task->output(Lua::Value(table));
+}
+
+// A task must know where its tables go: the bindings give every task the
+// environment its scripts called from.
+GameUpdateMgr::TableMaker OrNoEnvironment(GameUpdateMgr::TableMaker makeTable) {
+    if (makeTable) return makeTable;
+    return []() -> Lua::Table {
+        throw std::logic_error("no script environment to make the step's result table in");
+    };
+}
+
+std::shared_ptr<CSTab> StepTab(GameUpdateMgr::TableMaker makeTable,
+                               std::function<Orvel::Task<UpdateStepResult>(CSTab&)> run) {
+    auto tab = std::make_shared<CSTab>();
+    // The token goes unused: a task cancelled by the scripts runs its step to
+    // the end, and only the call back is dropped.
+    tab->s1_async = [makeTable = std::move(makeTable), run = std::move(run)](
+                        CSTab& task, Orvel::CancellationToken) {
+        return TabBody(task.shared_from_this(), makeTable, run);
+    };
+    return tab;
+}
+
+// Progress as the scripts see it: one table, sent again with new values.
+PatchMerger::Progress ProgressTo(CSTab& task, GameUpdateMgr::TableMaker makeTable) {
+    auto table = std::make_shared<std::optional<Lua::Table>>();
+    return [&task, makeTable = std::move(makeTable), table](int32_t total, int32_t cur) {
+        if (!*table) *table = makeTable();
+        (*table)->Set("total", total);
+        (*table)->Set("cur", cur);
+        task.upwardNotify(Lua::Value(**table));
+    };
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+}  // namespace
 
 GameUpdateMgr::GameUpdateMgr()
     : StepRecoderLogFile(AppPath::persistentDataPath() + "/gameUpdateStepLog.json"),
@@ -27,23 +195,118 @@ void GameUpdateMgr::Log(std::string_view value) {
     if (m_Logger) m_Logger->Log(value);
 }
 
-std::string GameUpdateMgr::BackupFile(const std::string& path) {
-    const std::string backup = std::filesystem::absolute(path).string() + ".backup";
-    if (!std::filesystem::exists(path)) {
-        Log("[热更日志]要备份的文件不存在：" + path);
-        return backup;
-    }
-    if (std::filesystem::exists(backup)) {
-        Log("[热更日志]备份文件已存在：" + path);
-        throw std::filesystem::filesystem_error("cannot move the file onto its backup", path,
-                                                backup,
-                                                std::make_error_code(std::errc::file_exists));
-    }
-    AtomicFile::Rename(path, backup);
-    return backup;
+std::string GameUpdateMgr::DataFolder(std::string_view name) const {
+    return AppPath::persistentDataPath() + "/" + std::string(name);
 }
 
-std::string GameUpdateMgr::GetCurAppVersion() {
+// ---- start-up -------------------------------------------------------------
+
+void GameUpdateMgr::Initialize() {
+    if (m_Logger) m_Logger->Init();
+    try {
+        RestoreCoreFiles();
+        DeleteInvalidUpdates();
+    } catch (const std::exception& e) {
+        Log(FailureText(kCleanupFailed, e));
+    }
+    Log("[热更日志] 清理过期完成");
+    try {
+        RestoreInteruptedUpdate();
+    } catch (const std::exception& e) {
+        const std::string failure = FailureText(kRecoveryFailed, e);
+        DiscardFailedRecovery();
+        Log(failure);
+    }
+    Log("[热更日志] 初始化完成");
+}
+
+void GameUpdateMgr::DiscardFailedRecovery() {
+    // Each part on its own: a copy that cannot be kept must not keep a
+    // half-copied patch alive.
+    try {
+        BackupLastErrorUpdatingDir();
+    } catch (const std::exception& e) {
+        Log(FailureText(kRecoveryFailed, e));
+    }
+    try {
+        Clear(true, true);
+    } catch (const std::exception& e) {
+        Log(FailureText(kRecoveryFailed, e));
+    }
+}
+
+void GameUpdateMgr::RestoreCoreFiles() {
+    for (const std::string& path : {StepRecoderLogFile}) {
+        const std::string backup = fs::absolute(path).string() + ".backup";
+        if (!Exists(backup)) {
+            Log("[热更日志]没有" + backup + ", " + path + "是完整的");
+            continue;
+        }
+        const std::string note = Exists(path) ? ",有备份且有写一半的文件" : ",只有备份";
+        // One rename replaces a half-written file with the backup.
+        AtomicFile::Rename(backup, path);
+        Log("[热更日志]恢复" + path + note);
+    }
+}
+
+void GameUpdateMgr::DeleteInvalidUpdates() {
+    DeleteTrashDir();
+    Log("[热更日志]DeleteInvalidUpdates");
+    Log("[热更日志]获取版本号");
+    const Versions versions = GetAllVersions();
+    const UpdateVersion& app = versions.appVersion;
+    const auto record = ReadRecord();
+    if (!record || !UpdateVersion::IsVersionStringValid(record->baseAppVersion) ||
+        app.Compare(UpdateVersion(record->baseAppVersion)) != 0) {
+        Log("[热更日志] appVersion与热更的baseAppVersion不同");
+        return Clear(true, true);
+    }
+    if (!UpdateVersion::IsVersionStringValid(record->updatingVersion)) {
+        Log("[热更日志] updatingVersion == null");
+        ClearUpdatingVersion();
+    } else if (app.Compare(UpdateVersion(record->updatingVersion)) >= 0) {
+        Log("[热更日志] appVersion大于updatingVersion");
+        return Clear(true, true);
+    }
+    if (versions.updatedVersion && app.Compare(*versions.updatedVersion) >= 0) {
+        Log("[热更日志] appVersion大于updatedVersion");
+        Clear(true, true);
+    }
+}
+
+void GameUpdateMgr::RestoreInteruptedUpdate() {
+    const std::string updating = DataFolder("Updating");
+    if (!Exists(updating)) return;
+    const auto record = ReadRecord();
+    if (!record || record->nextStep != GameUpdateSteps::CopyMergedFilesToHotfix) return;
+    Log("[热更日志]恢复上次被的热更-合并文件");
+    const std::string srcRootPath = DataTreeOf(updating + "/updating.zip");
+    const auto catalog = HotfixCatalog::ReadFormFile(HotfixCatalog::PathBeside(srcRootPath));
+    if (!catalog) throw std::invalid_argument(HotfixCatalog::PathBeside(srcRootPath) + " is empty");
+    CopyMergedFilesToHotfixAsync(srcRootPath, DataFolder("Hotfix/StreamingAssets"));
+
+    record->nextStep = GameUpdateSteps::Complete;
+    record->updatedVersion = record->updatingVersion;
+    record->updatingVersion.clear();
+    record->md5.clear();
+    record->size = 0;
+    record->fromHash = catalog->from_hash.value_or("");
+    record->toHash = catalog->to_hash.value_or("");
+    record->WriteToFile(StepRecoderLogFile);
+    Log("[热更日志]恢复上次被的热更-完成");
+    DeleteUpdatingDir();
+}
+
+void GameUpdateMgr::BackupLastErrorUpdatingDir() {
+    const std::string temp = DataFolder("UpdateErrorTemp");
+    UpdateFileOps::RemoveTree(temp);
+    const std::string updating = DataFolder("Updating");
+    if (fs::is_directory(updating)) UpdateFileOps::CopyTree(updating, temp);
+}
+
+// ---- versions -------------------------------------------------------------
+
+UpdateVersion GameUpdateMgr::ReadAppVersion() {
     if (!Framework::FileUtils::IsStreamingAssetsFileExists(resVersionFile))
         throw std::runtime_error("Missing Verinfo In StreamAssert");
     const int32_t length =
@@ -56,7 +319,251 @@ std::string GameUpdateMgr::GetCurAppVersion() {
                            static_cast<std::size_t>(read < 0 ? 0 : read));
     SharedBytePool::Shared().Return(std::move(buffer));
     if (read != length) throw std::runtime_error("cannot read " + resVersionFile);
-    const auto version = UpdateVersion::FromJson(text);
+    auto version = UpdateVersion::FromJson(text);
     if (!version) throw std::runtime_error(resVersionFile + " is empty");
-    return version->Version;
+    version->Oringin = "stream";
+    return std::move(*version);
+}
+
+GameUpdateMgr::Versions GameUpdateMgr::GetAllVersions() {
+    Versions versions;
+    versions.appVersion = ReadAppVersion();
+    versions.curActiveVersion = versions.appVersion;
+    const auto record = ReadRecord();
+    if (record && UpdateVersion::IsVersionStringValid(record->updatedVersion)) {
+        versions.updatedVersion = UpdateVersion(record->updatedVersion);
+        versions.updatedVersion->Oringin = "patch";
+        versions.curActiveVersion = *versions.updatedVersion;
+    }
+    return versions;
+}
+
+std::string GameUpdateMgr::GetVersionString() {
+    return GetAllVersions().curActiveVersion.Version;
+}
+
+std::string GameUpdateMgr::GetCurActiveVersion() {
+    return GetAllVersions().curActiveVersion.Version;
+}
+
+std::string GameUpdateMgr::GetCurAppVersion() {
+    return ReadAppVersion().Version;
+}
+
+std::shared_ptr<UpdateStepRocord> GameUpdateMgr::ReadRecord() {
+    try {
+        return UpdateStepRocord::CreateFromFile(StepRecoderLogFile);
+    } catch (const std::exception& e) {
+        // A record nobody can read says nothing about the folders: its
+        // readers treat it as none, and the start-up clears both.
+        Log(std::string("[热更日志]") + e.what());
+        return nullptr;
+    }
+}
+
+// ---- clearing -------------------------------------------------------------
+
+void GameUpdateMgr::ClearUpdatingVersion() {
+    Clear(true, false);
+}
+
+void GameUpdateMgr::ClearUpdatedVersion() {
+    Clear(false, true);
+}
+
+// The folders leave first, each by one rename, and the record is written
+// once: a stop at any point leaves the record still naming what is to be
+// cleared, so the next start clears it again, and never a folder alive that
+// the record no longer accounts for.
+void GameUpdateMgr::Clear(bool updating, bool updated) {
+    const std::string updatingDir = DataFolder("Updating");
+    const std::string hotfixDir = DataFolder("Hotfix");
+    if (updating) MoveToTrash(updatingDir);
+    if (updated) MoveToTrash(hotfixDir);
+
+    auto record = ReadRecord();
+    if (!record) record = std::make_shared<UpdateStepRocord>();
+    record->nextStep = GameUpdateSteps::None;
+    if (updating) {
+        record->updatingVersion.clear();
+        record->md5.clear();
+        record->size = 0;
+    }
+    if (updated) {
+        record->updatedVersion.clear();
+        record->fromHash.clear();
+        record->toHash.clear();
+    }
+    record->WriteToFile(StepRecoderLogFile);
+
+    if (updating) {
+        UpdateFileOps::RemoveTree(updatingDir + "Trash");
+        Log("[热更日志]完成清理Updating文件");
+    }
+    if (updated) {
+        UpdateFileOps::RemoveTree(hotfixDir + "Trash");
+        Log("[热更日志]完成清理Hotfix文件");
+    }
+}
+
+void GameUpdateMgr::DeleteUpdatingDir() {
+    DeleteDirectoryAtomic(DataFolder("Updating"));
+    Log("[热更日志]完成清理Updating文件");
+}
+
+void GameUpdateMgr::DeleteUpdatedDir() {
+    DeleteDirectoryAtomic(DataFolder("Hotfix"));
+    Log("[热更日志]完成清理Hotfix文件");
+}
+
+void GameUpdateMgr::DeleteTrashDir() {
+    Log("[热更日志]清理要删除但没删完的文件夹");
+    UpdateFileOps::RemoveTree(DataFolder("UpdatingTrash"));
+    UpdateFileOps::RemoveTree(DataFolder("HotfixTrash"));
+}
+
+void GameUpdateMgr::DeleteDirectoryAtomic(const std::string& path) {
+    MoveToTrash(path);
+    UpdateFileOps::RemoveTree(fs::absolute(path).string() + "Trash");
+}
+
+void GameUpdateMgr::MoveToTrash(const std::string& path) {
+    if (!fs::is_directory(path)) return;
+    const std::string trash = fs::absolute(path).string() + "Trash";
+    // What an earlier deletion left under that name goes first: a folder
+    // cannot be renamed over a folder that still holds files.
+    UpdateFileOps::RemoveTree(trash);
+    UpdateFileOps::Move(path, trash);
+}
+
+std::string GameUpdateMgr::DataTreeOf(const std::string& archivePath) {
+    const fs::path archive(archivePath);
+    return (archive.parent_path() / archive.stem() / "StreamingAssets").string();
+}
+
+std::string GameUpdateMgr::BackupFile(const std::string& path) {
+    const std::string backup = fs::absolute(path).string() + ".backup";
+    if (!fs::exists(path)) {
+        Log("[热更日志]要备份的文件不存在：" + path);
+        return backup;
+    }
+    if (fs::exists(backup)) {
+        Log("[热更日志]备份文件已存在：" + path);
+        throw fs::filesystem_error("cannot move the file onto its backup", path, backup,
+                                   std::make_error_code(std::errc::file_exists));
+    }
+    AtomicFile::Rename(path, backup);
+    return backup;
+}
+
+// ---- the steps ------------------------------------------------------------
+
+bool GameUpdateMgr::IsPatchFileValid(const std::string& filePath, const std::string& md5,
+                                     uint64_t size) {
+    std::error_code error;
+    if (!fs::is_regular_file(filePath, error)) return false;
+    const uintmax_t length = fs::file_size(filePath, error);
+    if (error || length != size) return false;
+    try {
+        return Framework::MD5Utils::GetFileMD5(filePath) == md5;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+GameUpdateMgr::LogLine GameUpdateMgr::LogLineOf() {
+    // The line goes through the manager even after a purge: its log is then
+    // closed and the line reaches the engine's log alone.
+    auto self = std::static_pointer_cast<GameUpdateMgr>(shared_from_this());
+    return [self](const std::string& line) { self->Log(line); };
+}
+
+std::shared_ptr<CSTab> GameUpdateMgr::TabUncompressPatch(const std::string& patchFile,
+                                                         const std::string& ouputPath,
+                                                         TableMaker makeTable) {
+    return StepTab(OrNoEnvironment(std::move(makeTable)),
+                   [log = LogLineOf(), patchFile, ouputPath](CSTab&) {
+                       return RunStep(log, kUnpackTexts, [log, patchFile, ouputPath] {
+                           return UnpackBody(log, patchFile, ouputPath, true);
+                       });
+                   });
+}
+
+std::shared_ptr<CSTab> GameUpdateMgr::TabReadHotFixCatalog(const std::string& srcRootPath) {
+    auto tab = std::make_shared<CSTab>();
+    tab->s1 = [srcRootPath](CSTab& task) {
+        if (auto catalog = HotfixCatalog::ReadFormFile(HotfixCatalog::PathBeside(srcRootPath)))
+            task.output(std::move(catalog));
+        task.stop();
+    };
+    return tab;
+}
+
+std::shared_ptr<CSTab> GameUpdateMgr::TabGenerateFilesToMerge(
+    const std::string& srcRootPath, std::shared_ptr<HotfixCatalog> catalog, TableMaker makeTable) {
+    return StepTab(OrNoEnvironment(std::move(makeTable)), [log = LogLineOf(), srcRootPath,
+                                                             catalog](CSTab&) {
+        return RunStep(log, kMergeTexts, [log, srcRootPath, catalog] {
+            return PatchMerger::Run(log, srcRootPath, catalog, PatchMerger::Mode::MainThread, {});
+        });
+    });
+}
+
+std::shared_ptr<CSTab> GameUpdateMgr::TabGenerateFilesToMergeNewThread(
+    const std::string& srcRootPath, std::shared_ptr<HotfixCatalog> catalog, TableMaker makeTable) {
+    makeTable = OrNoEnvironment(std::move(makeTable));
+    auto run = [log = LogLineOf(), srcRootPath, catalog, makeTable](CSTab& task) {
+        return RunStep(log, kMergeTexts,
+                       [log, srcRootPath, catalog, progress = ProgressTo(task, makeTable)] {
+                           return PatchMerger::Run(log, srcRootPath, catalog,
+                                                   PatchMerger::Mode::NewThread, progress);
+                       });
+    };
+    return StepTab(std::move(makeTable), std::move(run));
+}
+
+std::shared_ptr<CSTab> GameUpdateMgr::TabCopyMergedFilesToHotfix(const std::string& srcRootPath,
+                                                                 const std::string& destRootPath,
+                                                                 TableMaker makeTable) {
+    return StepTab(OrNoEnvironment(std::move(makeTable)),
+                   [log = LogLineOf(), srcRootPath, destRootPath](CSTab&) {
+                       return RunStep(log, kCopyTexts, [log, srcRootPath, destRootPath] {
+                           return CopyBody(log, srcRootPath, destRootPath);
+                       });
+                   });
+}
+
+UpdateStepResult GameUpdateMgr::UncompressPatch(const std::string& patchFile,
+                                                const std::string& ouputPath) {
+    const LogLine log = LogLineOf();
+    return RunToEnd(RunStep(log, kUnpackTexts, [log, patchFile, ouputPath] {
+        return UnpackBody(log, patchFile, ouputPath, false);
+    }));
+}
+
+std::shared_ptr<HotfixCatalog> GameUpdateMgr::ReadHotFixCatalog(const std::string& srcRootPath) {
+    return HotfixCatalog::ReadFormFile(HotfixCatalog::PathBeside(srcRootPath));
+}
+
+UpdateStepResult GameUpdateMgr::GenerateFilesToMerge(const std::string& srcRootPath,
+                                                     const HotfixCatalog& catalog,
+                                                     const MergeProgress& progress) {
+    const LogLine log = LogLineOf();
+    auto shared = std::make_shared<const HotfixCatalog>(catalog);
+    return RunToEnd(RunStep(log, kMergeTexts, [log, srcRootPath, shared, progress] {
+        return PatchMerger::Run(log, srcRootPath, shared, PatchMerger::Mode::Inline, progress);
+    }));
+}
+
+UpdateStepResult GameUpdateMgr::CopyMergedFilesToHotfix(const std::string& srcRootPath,
+                                                        const std::string& destRootPath) {
+    const LogLine log = LogLineOf();
+    return RunToEnd(RunStep(log, kCopyTexts, [log, srcRootPath, destRootPath] {
+        return CopyBody(log, srcRootPath, destRootPath);
+    }));
+}
+
+void GameUpdateMgr::CopyMergedFilesToHotfixAsync(const std::string& srcRootPath,
+                                                 const std::string& destRootPath) {
+    PatchCopier::Copy(LogLineOf(), srcRootPath, destRootPath);
 }

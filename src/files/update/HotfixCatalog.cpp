@@ -1,5 +1,6 @@
 #include "files/update/HotfixCatalog.h"
 
+#include <filesystem>
 #include <limits>
 
 #include "files/update/AtomicFile.h"
@@ -51,6 +52,11 @@ bool HotfixCatalog::IsSafeFileName(std::string_view name) {
         if (slash == std::string_view::npos) return true;
         start = slash + 1;
     }
+}
+
+std::string HotfixCatalog::PathBeside(const std::string& dataTreeRoot) {
+    const std::filesystem::path root = std::filesystem::absolute(dataTreeRoot);
+    return (root / ".." / "hotfix_catalog.json").lexically_normal().string();
 }
 
 std::shared_ptr<HotfixCatalog> HotfixCatalog::ReadFormFile(const std::string& path) {

@@ -39,6 +39,9 @@ public:
 
     // Whether a catalog name stays below the folder it is joined to.
     static bool IsSafeFileName(std::string_view name);
+    // Where the catalog of an unpacked patch lies: beside its data tree,
+    // the full path of dataTreeRoot joined with ".." and "hotfix_catalog.json".
+    static std::string PathBeside(const std::string& dataTreeRoot);
 
     std::optional<std::string> from;
     std::optional<std::string> from_hash;

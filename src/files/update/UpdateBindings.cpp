@@ -1,10 +1,13 @@
 // Host.UpdateStepRocord, Host.UpdateVersion, Host.HotfixCatalog,
-// Host.HotfixFileDesc, Host.UpdateException, the two enums and the record's
-// side of Host.GameUpdateMgr.
+// Host.HotfixFileDesc, Host.UpdateException, the two enums and
+// Host.GameUpdateMgr with its start-up, version queries and step tasks.
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
+#include "core/tasks/CSTab.h"
 #include "files/ScriptBindings.h"
 #include "files/update/GameUpdateMgr.h"
 #include "files/update/HotfixCatalog.h"
@@ -12,6 +15,7 @@
 #include "files/update/UpdateStepRocord.h"
 #include "files/update/UpdateVersion.h"
 #include "native/LuaClass.h"
+#include "native/LuaEnv.h"
 
 namespace {
 
@@ -109,14 +113,58 @@ void BindCatalog(Lua::Env& env) {
         .staticFunction("ReadFormFile", &C::ReadFormFile);
 }
 
-// The manager's members that the records and the log need; the start-up and
-// the step tasks add theirs to the same class.
+using VersionPtr = std::shared_ptr<UpdateVersion>;
+
+std::tuple<VersionPtr, VersionPtr, VersionPtr> AllVersions(GameUpdateMgr& m) {
+    GameUpdateMgr::Versions v = m.GetAllVersions();
+    VersionPtr updated =
+        v.updatedVersion ? std::make_shared<UpdateVersion>(std::move(*v.updatedVersion)) : nullptr;
+    return {std::make_shared<UpdateVersion>(std::move(v.appVersion)), std::move(updated),
+            std::make_shared<UpdateVersion>(std::move(v.curActiveVersion))};
+}
+
 void BindManager(Lua::Env& env) {
     using M = GameUpdateMgr;
+    using Catalog = std::shared_ptr<HotfixCatalog>;
+    const M::TableMaker tables = env.TableMaker();
     Lua::Class<M>(env, "GameUpdateMgr")
         .staticProperty("Instance", &M::Instance)
         .property("StepRecoderLogFile", [](const M& m) { return m.StepRecoderLogFile; })
+        .property("UpdateEnabled", [](const M& m) { return m.UpdateEnabled(); })
+        .method("GetPlatformName", &M::GetPlatformName)
+        .method("Initialize", &M::Initialize)
+        .method("RestoreCoreFiles", &M::RestoreCoreFiles)
+        .method("DeleteInvalidUpdates", &M::DeleteInvalidUpdates)
+        .method("RestoreInteruptedUpdate", &M::RestoreInteruptedUpdate)
+        .method("BackupLastErrorUpdatingDir", &M::BackupLastErrorUpdatingDir)
+        .method("GetAllVersions", &AllVersions)
+        .method("GetVersionString", &M::GetVersionString)
+        .method("GetCurActiveVersion", &M::GetCurActiveVersion)
+        .method("GetCurAppVersion", &M::GetCurAppVersion)
+        .method("ClearUpdatingVersion", &M::ClearUpdatingVersion)
+        .method("ClearUpdatedVersion", &M::ClearUpdatedVersion)
+        .method("DeleteUpdatingDir", &M::DeleteUpdatingDir)
+        .method("DeleteUpdatedDir", &M::DeleteUpdatedDir)
         .method("BackupFile", &M::BackupFile)
+        .method("IsPatchFileValid", &M::IsPatchFileValid)
+        .method("TabUncompressPatch",
+                [tables](M& m, const std::string& patchFile, const std::string& ouputPath) {
+                    return m.TabUncompressPatch(patchFile, ouputPath, tables);
+                })
+        .method("TabReadHotFixCatalog", &M::TabReadHotFixCatalog)
+        .method("TabGenerateFilesToMerge",
+                [tables](M& m, const std::string& srcRootPath, Catalog catalog) {
+                    return m.TabGenerateFilesToMerge(srcRootPath, std::move(catalog), tables);
+                })
+        .method("TabGenerateFilesToMergeNewThread",
+                [tables](M& m, const std::string& srcRootPath, Catalog catalog) {
+                    return m.TabGenerateFilesToMergeNewThread(srcRootPath, std::move(catalog),
+                                                              tables);
+                })
+        .method("TabCopyMergedFilesToHotfix",
+                [tables](M& m, const std::string& srcRootPath, const std::string& destRootPath) {
+                    return m.TabCopyMergedFilesToHotfix(srcRootPath, destRootPath, tables);
+                })
         .method("Log", [](M& m, const std::string& value) { m.Log(value); })
         .method("UnInit", &M::UnInit);
 }

@@ -1,8 +1,12 @@
 #include "files/update/UpdateException.h"
 
+#include <cxxabi.h>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <typeinfo>
 
 namespace {
 
@@ -52,4 +56,19 @@ bool IsDiskFull(const std::error_code& code) {
     if (code.category() != std::generic_category() && code.category() != std::system_category())
         return false;
     return code.value() == ENOSPC || code.value() == EDQUOT;
+}
+
+std::string ExceptionTypeName(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string type = status == 0 && name ? name.get() : mangled;
+    // The library's inline ABI namespace says nothing to a reader of the log.
+    for (std::size_t at; (at = type.find("__cxx11::")) != std::string::npos;) type.erase(at, 9);
+    return type;
+}
+
+std::string FullDescription(const std::exception& error) {
+    return ExceptionTypeName(error) + ": " + error.what();
 }

@@ -49,6 +49,12 @@ public:
 // Whether an I/O failure means the disk (or the user's quota) is full.
 bool IsDiskFull(const std::error_code& code);
 
+// The failure's type as a reader of the log knows it ("std::system_error").
+std::string ExceptionTypeName(const std::exception& error);
+// The failure as the update log records it: its type, then its message
+// ("std::system_error: cannot write ...").
+std::string FullDescription(const std::exception& error);
+
 // Runs file work; an I/O failure reporting a full disk leaves it as
 // DiskSpaceNotEnough with the failure's description, others pass unchanged.
 template <class F>
@@ -57,7 +63,6 @@ decltype(auto) MapDiskFull(F&& work) {
         return work();
     } catch (const std::system_error& e) {
         if (!IsDiskFull(e.code())) throw;
-        throw UpdateException(UpdateExceptionCode::DiskSpaceNotEnough,
-                              std::string("std::system_error: ") + e.what());
+        throw UpdateException(UpdateExceptionCode::DiskSpaceNotEnough, FullDescription(e));
     }
 }
