@@ -86,13 +86,18 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-void HostSendMsgToLua::Init() {
-    // Read once: a bus made before the entry script defined the globals stays
-    // deaf until the next purge makes a new one.
+const Lua::Function* HostSendMsgToLua::Bind(std::optional<Lua::Function>& slot,
+                                            const char* global) {
+    if (slot) return &*slot;
     Lua::Env* env = gameFlowObject::CurrentEnv();
-    if (env == nullptr || env->IsDisposed()) return;
-    luaFunc = env->GetGlobal<std::optional<Lua::Function>>("HostCallLuaMsgFunc");
-    existDataFunc = env->GetGlobal<std::optional<Lua::Function>>("HostCallLuaMsgExistDataFunc");
+    if (env == nullptr || env->IsDisposed()) return nullptr;
+    slot = env->GetGlobal<std::optional<Lua::Function>>(global);
+    return slot ? &*slot : nullptr;
+}
+
+void HostSendMsgToLua::Init() {
+    Bind(luaFunc, "HostCallLuaMsgFunc");
+    Bind(existDataFunc, "HostCallLuaMsgExistDataFunc");
 }
 
 void HostSendMsgToLua::UnInit() {
@@ -101,19 +106,19 @@ void HostSendMsgToLua::UnInit() {
 }
 
 void HostSendMsgToLua::sendMsg(int32_t id) const {
-    if (luaFunc) luaFunc->Call(id);
+    if (const Lua::Function* receiver = Bind(luaFunc, "HostCallLuaMsgFunc")) receiver->Call(id);
 }
 
 void HostSendMsgToLua::SendMsgWithLuaTable(int32_t id,
                                            const std::optional<Lua::Table>& table) const {
-    if (existDataFunc) existDataFunc->Call(id, table);
+    if (const Lua::Function* receiver = Bind(existDataFunc, "HostCallLuaMsgExistDataFunc"))
+        receiver->Call(id, table);
 }
 
 std::optional<Lua::Table> HostSendMsgToLua::NewTable() const {
     // No table is built for a message that would be dropped anyway.
-    Lua::Env* env = gameFlowObject::CurrentEnv();
-    if (!existDataFunc || env == nullptr || env->IsDisposed()) return std::nullopt;
-    return env->NewTable();
+    if (!Bind(existDataFunc, "HostCallLuaMsgExistDataFunc")) return std::nullopt;
+    return gameFlowObject::CurrentEnv()->NewTable();
 }
 
 void HostSendMsgToLua::SendLoginSucceeded(const std::string& userId, const std::string& deviceId,

@@ -17,8 +17,10 @@ enum class GamePageScene : int32_t { Unknow = 0, FriendEntry = 1 };
 
 // The numbered message bus from the host to the scripts. The scripts dispatch
 // on the id in HostCallLuaMsgFunc(id) or HostCallLuaMsgExistDataFunc(id, t).
-// The two globals are read once, when the bus is made; while unbound, messages
-// are dropped silently. Main thread only.
+// Each of the two globals is bound once, when the bus is made, and kept;
+// while one is unbound (a message sent before the entry script defined it),
+// each message of its kind tries to bind it again and is dropped silently
+// when that fails. Main thread only.
 class HostSendMsgToLua : public Singleton<HostSendMsgToLua> {
 public:
     // What the SDK hands over for a chat message, a conversation, a payment status.
@@ -83,9 +85,12 @@ public:
 
 private:
     std::optional<Lua::Table> NewTable() const;
+    // The global's function, bound now if it was not yet; null while unbound.
+    static const Lua::Function* Bind(std::optional<Lua::Function>& slot, const char* global);
     void SendConversation(int32_t id, const Conversation& c) const;
     static int32_t OwnUid();
 
-    std::optional<Lua::Function> luaFunc;
-    std::optional<Lua::Function> existDataFunc;
+    // Mutable: senders are const, binding late is not a change of the bus.
+    mutable std::optional<Lua::Function> luaFunc;
+    mutable std::optional<Lua::Function> existDataFunc;
 };

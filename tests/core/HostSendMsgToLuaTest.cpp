@@ -201,33 +201,34 @@ TEST_F(HostSendMsgToLuaTest, WithoutLoggedInUserOnlyUidOneCountsAsOwn) {
     EXPECT_EQ(Got(), "");
 }
 
-TEST_F(HostSendMsgToLuaTest, BusMadeWithoutEnvironmentDropsEverythingUntilPurge) {
+TEST_F(HostSendMsgToLuaTest, BusMadeBeforeTheReceiversBindsThemAtTheNextMessage) {
+    // A low-memory notice at boot, before any environment or receiver exists,
+    // is dropped; it must not leave the bus deaf to every later message.
     UseEnvironment(nullptr);
     Singleton<Bus>::Instance()->SendLowMemory();
     UseEnvironment(&env_);
+    Singleton<Bus>::Instance()->sendMsg(27);  // no receiver defined yet
+
     env_.DoString(kReceivers);
     Singleton<Bus>::Instance()->SendPause(true);
     Singleton<Bus>::Instance()->sendMsg(27);
-    EXPECT_EQ(Got(), "");
-
-    SingletonPool::PurgeAllInstances();
-    Singleton<Bus>::Instance()->SendPause(true);
-    EXPECT_EQ(Got(), "10:{pause=true}");
+    EXPECT_EQ(Got(), "10:{pause=true};27");
 }
 
-TEST_F(HostSendMsgToLuaTest, GlobalsAreReadOnlyWhenTheBusIsMade) {
-    auto early = Singleton<Bus>::Instance();
-    env_.DoString(kReceivers);
-    early->sendMsg(29);
-    early->SendMsgWithLuaTable(8, std::nullopt);
-    EXPECT_EQ(Got(), "");
-
-    SingletonPool::PurgeAllInstances();
-    env_.DoString("HostCallLuaMsgFunc = function() received[#received + 1] = 'replaced' end");
+TEST_F(HostSendMsgToLuaTest, ABoundReceiverIsKeptUntilPurge) {
+    env_.DoString("HostCallLuaMsgFunc = function() received[#received + 1] = 'first' end");
     auto bus = Singleton<Bus>::Instance();
+    env_.DoString(kReceivers);
+    bus->sendMsg(29);
+    EXPECT_EQ(Got(), "first");
     env_.DoString("HostCallLuaMsgFunc = nil");
     bus->sendMsg(29);
-    EXPECT_EQ(Got(), "replaced");
+    EXPECT_EQ(Got(), "first;first");
+
+    SingletonPool::PurgeAllInstances();
+    env_.DoString(kReceivers);
+    Singleton<Bus>::Instance()->sendMsg(29);
+    EXPECT_EQ(Got(), "29");
 }
 
 TEST_F(HostSendMsgToLuaTest, EachGlobalBindsOnItsOwn) {
