@@ -18,6 +18,7 @@ public:
     std::string basePath;
     std::optional<std::string> localPath;
     bool throwInGetAddress = false;
+    bool throwInDownload = false;
 
     std::vector<std::string> calls;
     std::function<void(bool)> download;  // the pending download's callback
@@ -35,6 +36,7 @@ public:
         calls.push_back("Download " + std::to_string(static_cast<int>(t)) + " " + base + " " +
                         addr);
         download = std::move(callback);
+        if (throwInDownload) throw std::runtime_error("the download could not be queued");
     }
     std::optional<std::string> GetLocalPath(AddressType t, const std::string& base,
                                             const std::string& addr) override {
@@ -189,6 +191,7 @@ TEST_F(AddressablesHookTest, AFailedDownloadFailsTheLoadWithTheCustomLoaderText)
 struct CustomFailureCase {
     const char* name;
     bool throwInGetAddress;
+    bool throwInDownload;
     std::optional<std::string> localPath;
     std::string failure;
 };
@@ -200,6 +203,7 @@ TEST_P(AddressablesCustomFailureTest, FailsTheBundleLoad) {
     const CustomFailureCase& c = GetParam();
     convertor.type = AddressType::Web;
     convertor.throwInGetAddress = c.throwInGetAddress;
+    convertor.throwInDownload = c.throwInDownload;
     convertor.localPath = c.localPath;
     auto handle = LoadExtra();
     UntilDownload();
@@ -214,10 +218,12 @@ TEST_P(AddressablesCustomFailureTest, FailsTheBundleLoad) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressablesCustomFailureTest,
     ::testing::Values(
-        CustomFailureCase{"GetAddressThrows", true, "", "web folder not set"},
-        CustomFailureCase{"NoLocalPath", false, std::nullopt,
+        CustomFailureCase{"GetAddressThrows", true, false, "", "web folder not set"},
+        // A late answer of a download that threw opens nothing.
+        CustomFailureCase{"DownloadThrows", false, true, "", "the download could not be queued"},
+        CustomFailureCase{"NoLocalPath", false, false, std::nullopt,
                           "bundle 'extra.bundle' has no local path after its download"},
-        CustomFailureCase{"LocalPathMissing", false, "/nowhere.bundle",
+        CustomFailureCase{"LocalPathMissing", false, false, "/nowhere.bundle",
                           "bundle 'extra.bundle' cannot be opened from '/nowhere.bundle'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -235,18 +241,35 @@ TEST_F(AddressablesHookTest, ABundleIsResolvedOncePerLoadAndAgainAfterItClosed) 
     Addressables::Release(again);
 }
 
-TEST_F(AddressablesHookTest, WaitingForALoadThatNeedsADownloadFailsAtOnce) {
+TEST_F(AddressablesHookTest, WaitingForALoadThatNeedsADownloadReturnsAtOnceStillRunning) {
     convertor.type = AddressType::AssetPack;
     auto handle = LoadExtra();
     EXPECT_EQ(handle.WaitForCompletion(), nullptr);
-    EXPECT_TRUE(handle.IsDone());
-    EXPECT_NE(
-        handle.OperationExceptionText().find(
-            "bundle 'extra.bundle' must be downloaded first, which cannot complete synchronously"),
-        std::string::npos);
+    EXPECT_FALSE(handle.IsDone());
     EXPECT_TRUE(std::none_of(convertor.calls.begin(), convertor.calls.end(),
                              [](const std::string& c) { return c.rfind("Download", 0) == 0; }));
+    // Given back before its next ordinary run, it downloads nothing.
     Addressables::Release(handle);
+    Frames(2);
+    EXPECT_TRUE(std::none_of(convertor.calls.begin(), convertor.calls.end(),
+                             [](const std::string& c) { return c.rfind("Download", 0) == 0; }));
+    ExpectAllReleased();
+}
+
+TEST_F(AddressablesHookTest, ASynchronousWaitDoesNotFailAnotherCallersDownload) {
+    convertor.type = AddressType::AssetPack;
+    convertor.localPath = BundlePath("extra.bundle");
+    auto waiting = LoadExtra();
+    UntilDownload();
+    auto sync = LoadExtra();  // the same operation
+    EXPECT_EQ(sync.WaitForCompletion(), nullptr);
+    EXPECT_FALSE(waiting.IsDone());
+    Addressables::Release(sync);
+    convertor.download(true);
+    Pump(waiting);
+    EXPECT_EQ(waiting.Status(), AsyncOperationStatus::Succeeded);
+    EXPECT_NE(waiting.Result(), nullptr);
+    Addressables::Release(waiting);
     Frames(2);
     ExpectAllReleased();
 }

@@ -258,6 +258,10 @@ TEST_F(ResMgrTest, ScenesLoadAndUnloadThroughTasks) {
     Frames(1);
     EXPECT_EQ(Orvel::GameObject::Find("Ground"), nullptr);
     EXPECT_FALSE(HandleOf("s").IsValid());
+    // A second unload of the released handle fails, and leaves nothing tracked.
+    Run("Start(Res:UnloadSceneAsync(handles.s), 'again')");
+    EXPECT_EQ(Settle(), Calls{"stop again"});
+    EXPECT_EQ(Addressables::LiveOperationCount(), 0);
     Run("handles = {}");
 }
 

@@ -338,16 +338,23 @@ void AddressablesImpl::StartBundle(const BundlePtr& bundle, bool sync) {
             });
             return;
         case LoadType::Custom:
-            // A download needs frames: a caller waiting for completion is
-            // failed by CheckBundles, and the bundle stays queued.
+            // A download needs frames: a caller waiting for completion
+            // leaves the bundle queued for the operation's next ordinary run.
             if (sync) return;
             bundle->state = BundleRecord::State::Downloading;
-            convertor->Download(options->m_AddressType, options->m_BasePath, options->m_Address,
-                                [w = weak_from_this(), bundle, called = false](bool ok) mutable {
-                                    if (std::exchange(called, true)) return;
-                                    auto impl = w.lock();
-                                    if (impl) impl->Downloaded(bundle, ok);
-                                });
+            // A convertor that cannot start the download fails the load: no
+            // callback would ever end it. A late answer finds it failed.
+            try {
+                convertor->Download(
+                    options->m_AddressType, options->m_BasePath, options->m_Address,
+                    [w = weak_from_this(), bundle, called = false](bool ok) mutable {
+                        if (std::exchange(called, true)) return;
+                        auto impl = w.lock();
+                        if (impl) impl->Downloaded(bundle, ok);
+                    });
+            } catch (const std::exception&) {
+                FailBundle(bundle, std::current_exception());
+            }
             return;
     }
 }
@@ -452,10 +459,9 @@ AddressablesImpl::Readiness AddressablesImpl::CheckBundles(CatalogOperation& op,
             return Readiness::Failed;
         }
         if (bundle->state == State::Open) continue;
-        if (sync)
-            throw OperationException("bundle '" + bundle->Name() +
-                                     "' must be downloaded first, which cannot complete "
-                                     "synchronously");
+        // A download needs frames, so a caller waiting for completion leaves
+        // the operation running: it may be shared with a caller who waits
+        // for it the ordinary way.
         readiness = Readiness::Pending;
         if (std::find(op.waitingOn.begin(), op.waitingOn.end(), bundle.get()) ==
             op.waitingOn.end()) {

@@ -202,8 +202,9 @@ public:
     }
 
     // Completes the operation before returning, without running frames:
-    // bundles are opened synchronously. A load that needs a download fails at
-    // once instead (it cannot finish without frames). Scene loads and
+    // bundles are opened synchronously. A load that needs a download returns
+    // at once still running (it cannot finish without frames; another
+    // holder of the operation may be waiting for it). Scene loads and
     // unloads need frames too: for them this changes nothing. Returns Result().
     ResultType WaitForCompletion() const {
         if (IsValid() && !op_->done) op_->WaitForCompletion();

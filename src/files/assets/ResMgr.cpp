@@ -172,6 +172,7 @@ Orvel::Task<void> ResMgr::CountedBody(std::shared_ptr<ResMgr> maker, std::shared
     }
     const auto unload = Addressables::UnloadSceneAsync(handle, true);
     co_await unload;
+    ReleaseUnlessSucceeded(unload);
 }
 
 Orvel::Task<void> ResMgr::UnloadBody(std::shared_ptr<ResMgr> maker, Handle<> handle) {
@@ -179,19 +180,26 @@ Orvel::Task<void> ResMgr::UnloadBody(std::shared_ptr<ResMgr> maker, Handle<> han
     const auto unload = Addressables::UnloadSceneAsync(handle, true);
     co_await unload;
     --maker->CountOfCSTabAsync;
+    // An unload the catalog refused (a handle already released, or not of a
+    // scene load) is not released by the catalog itself.
+    ReleaseUnlessSucceeded(unload);
 }
 
 std::shared_ptr<ResMgr> ResMgr::Self() {
     return std::static_pointer_cast<ResMgr>(shared_from_this());
 }
 
-void ResMgr::ReleaseIfFailed(const Handle<>& handle) {
-    if (handle.IsValid() && handle.Status() == AsyncOperationStatus::Failed)
+void ResMgr::ReleaseUnlessSucceeded(const Handle<>& handle) {
+    if (handle.IsValid() && handle.Status() != AsyncOperationStatus::Succeeded)
         Addressables::Release(handle);
 }
 
 void ResMgr::ReportFailedLoad(const std::string& address, const Handle<>& handle) {
-    const std::string reason = handle.OperationExceptionText();
+    // Still running after the wait: a bundle of it has to come from a download.
+    const std::string reason =
+        handle.IsDone() ? handle.OperationExceptionText()
+                        : "a bundle of it must be downloaded first, which cannot complete "
+                          "synchronously";
     Orvel::Debug::LogError("ResMgr.loadAsset('" + address + "') failed" +
                            (reason.empty() ? std::string() : ": " + reason));
 }

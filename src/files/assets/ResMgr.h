@@ -99,7 +99,7 @@ public:
         const Handle<T> handle = LoadAssetAsync<T>(address);
         T* asset = handle.WaitForCompletion();
         if (!asset) ReportFailedLoad(address, handle);
-        ReleaseIfFailed(handle);
+        ReleaseUnlessSucceeded(handle);
         return asset;
     }
     template <class T>
@@ -111,7 +111,7 @@ public:
     Orvel::Task<T*> loadAssetAsyncTask(std::string address) {
         const Handle<T> handle = LoadAssetAsync<T>(address);
         T* asset = co_await handle;
-        ReleaseIfFailed(handle);
+        ReleaseUnlessSucceeded(handle);
         co_return asset;
     }
     // callback gets the handle once the load has ended (at once when it has
@@ -134,7 +134,7 @@ private:
     std::shared_ptr<ResMgr> Self();
     // Nobody keeps a failed load's handle here: released at once, it cannot
     // stand in for later loads of the same address.
-    static void ReleaseIfFailed(const Handle<>& handle);
+    static void ReleaseUnlessSucceeded(const Handle<>& handle);
     // A synchronous caller has nothing else to learn the reason from.
     static void ReportFailedLoad(const std::string& address, const Handle<>& handle);
 };
