@@ -1,14 +1,17 @@
 // gamehost: boots a package folder headless and drives it frame by frame.
 //   gamehost --package DIR --data DIR [--frames N] [--fps N] [--allow-override on|off]
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "core/Log.h"
@@ -51,8 +54,9 @@ int Usage(const char* why) {
 std::optional<long> ParseCount(std::string_view text) {
     char* end = nullptr;
     const std::string copy(text);
+    errno = 0;
     const long value = std::strtol(copy.c_str(), &end, 10);
-    if (copy.empty() || *end != '\0' || value < 0) return std::nullopt;
+    if (copy.empty() || *end != '\0' || value < 0 || errno == ERANGE) return std::nullopt;
     return value;
 }
 
@@ -77,7 +81,7 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
             options.allowOverride = value == "on";
         } else if (flag == "--frames" || flag == "--fps") {
             const auto count = ParseCount(value);
-            if (!count) {
+            if (!count || (flag == "--fps" && *count > std::numeric_limits<int>::max())) {
                 error = "--frames and --fps take a whole number";
                 return std::nullopt;
             }
@@ -101,8 +105,12 @@ int main(int argc, char** argv) {
     const char* error = nullptr;
     const auto options = Parse(argc, argv, error);
     if (!options) return Usage(error);
-    if (!std::filesystem::is_directory(options->package)) return Usage("the package folder does not exist");
-    std::filesystem::create_directories(options->data);
+    std::error_code fsError;
+    if (!std::filesystem::is_directory(options->package, fsError))
+        return Usage("the package folder does not exist");
+    std::filesystem::create_directories(options->data, fsError);
+    if (fsError || !std::filesystem::is_directory(options->data, fsError))
+        return Usage("the data folder cannot be created");
 
     if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
     Orvel::Application::Configure({.packagePath = options->package, .persistentDataPath = options->data});

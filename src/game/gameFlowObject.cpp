@@ -139,6 +139,8 @@ void gameFlowObject::Awake() {
     Orvel::SceneManager::DontDestroyOnLoad(gameObject());
     // One component owns the environment: the older one tears down first.
     if (Instance) Orvel::Object::DestroyImmediate(Instance->gameObject());
+    // Added to the older one's own object, this one went down with it.
+    if (IsDying()) return;
     Instance = this;
     gameObject()->AddComponent<lateUpdateDriver>()->m_gameFlow = this;
 }

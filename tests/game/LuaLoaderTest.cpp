@@ -1,6 +1,7 @@
 #include "game/LuaLoader.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,29 @@ TEST_F(LuaLoaderTest, MissingModuleFailsTheRequireWithTheFileName) {
     const std::string error = LuaTest::ErrorOf(Env(), "require 'no.such'");
     EXPECT_NE(error.find("failed to read file LuaScripts/Lua/no/such.lua.bytes"), std::string::npos)
         << error;
+}
+
+TEST_F(LuaLoaderTest, AFileWithoutALengthIsLoggedAndLeftToTheOtherSearchers) {
+    Script("main", "");
+    // Listed and present, but a link out of the package: the reader gives no length.
+    const std::string outside =
+        FileSystemFixture::Write(files_->data(), "outside.lua.bytes", "return 1");
+    std::filesystem::create_directories(files_->package() + "/LuaScripts/Lua");
+    std::filesystem::create_symlink(outside,
+                                    files_->package() + "/LuaScripts/Lua/escape.lua.bytes");
+    rows_.push_back({.name = "LuaScripts/Lua/escape.lua.bytes"});
+    gameFlowObject* flow = Launch();
+
+    const std::string error = LuaTest::ErrorOf(Env(), "require 'escape'");
+    EXPECT_NE(error.find("no field host.loaders['escape']"), std::string::npos) << error;
+    EXPECT_TRUE(log.HasError("failed to get lua file length. LuaScripts/Lua/escape.lua.bytes"));
+
+    std::string name = "escape";
+    int32_t length = -1;
+    EXPECT_FALSE(flow->CustomLoader(name, length));
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(name, "Lua/escape.lua");
+    EXPECT_EQ(flow->m_LuaLoader->RentedCount(), 0u);
 }
 
 struct OverrideCase {

@@ -429,6 +429,22 @@ TEST_F(GameFlowObjectTest, ASecondComponentEndsTheFirstBeforeItTakesOver) {
     EXPECT_EQ(Eval<int>("return asked"), 0);
 }
 
+TEST_F(GameFlowObjectTest, ASecondComponentOnTheFirstsObjectGoesDownWithIt) {
+    Script("main", "");
+    gameFlowObject* first = Launch();
+    const Orvel::Ref<Orvel::GameObject> object = first->gameObject();
+    PurgeProbe::Instance();
+
+    first->gameObject()->AddComponent<gameFlowObject>();
+    EXPECT_TRUE(object.IsNull());
+    EXPECT_TRUE(PurgeProbe::purged);
+    // No destroyed component is left running.
+    EXPECT_EQ(gameFlowObject::Instance, nullptr);
+    EXPECT_EQ(gameFlowObject::CurrentEnv(), nullptr);
+    Frames(1);
+    EXPECT_EQ(gameFlowObject::Instance, nullptr);
+}
+
 TEST_F(GameFlowObjectTest, ScriptsSeeTheRunningComponent) {
     Script("main", "");
     gameFlowObject* flow = Launch();
