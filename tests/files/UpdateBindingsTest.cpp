@@ -72,3 +72,11 @@ TEST_F(UpdateBindingsTest, VersionsCatalogsAndErrors) {
         EXPECT_NE(e.message().find("missing.json"), std::string::npos) << e.message();
     }
 }
+
+TEST_F(UpdateBindingsTest, ScriptsLogAnyValueInItsTextForm) {
+    env.DoString(R"(
+        local m = Host.GameUpdateMgr.Instance
+        m:Log("step 3") m:Log(42) m:Log(true) m:Log(nil)
+    )");
+    for (const char* line : {"step 3", "42", "True", "null"}) EXPECT_TRUE(Logged(line)) << line;
+}

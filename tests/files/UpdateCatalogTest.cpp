@@ -115,6 +115,10 @@ TEST(HotfixCatalogTest, RefusesWhatIsNotACatalog) {
         R"({"files":[{"file":"../outside"}]})",
         R"({"files":[{"file":"a/../../outside"}]})",
         R"({"files":[{"file":"a/.."}]})",
+        R"({"files":[{"file":"."}]})",
+        R"({"files":[{"file":"sub/."}]})",
+        R"({"files":[{"file":"sub/"}]})",
+        R"({"files":[{"file":"a//b"}]})",
         R"({"files":[{"file":"a\u0000b"}]})",
     };
     for (const std::string& text : bad)
@@ -126,7 +130,9 @@ TEST(HotfixCatalogTest, WritesOnlyWhatItCanReadBack) {
     const std::string path = dir.Write("hotfix_catalog.json", kCatalog);
     for (auto spoil :
          {+[](HotfixFileDesc& e) { e.size = -1; }, +[](HotfixFileDesc& e) { e.file = "../x"; },
-          +[](HotfixFileDesc& e) { e.op = "\xC3"; }}) {
+          +[](HotfixFileDesc& e) { e.op = "\xC3"; }, +[](HotfixFileDesc& e) { e.md5 = "abc"; },
+          +[](HotfixFileDesc& e) { e.src_md5 = std::string(32, 'g'); },
+          +[](HotfixFileDesc& e) { e.file = "."; }}) {
         HotfixCatalog catalog;
         catalog.files.push_back(std::make_shared<HotfixFileDesc>());
         spoil(*catalog.files[0]);

@@ -299,6 +299,25 @@ TEST_F(UpdateRecoveryTest, AStopWhileClearingNeverLeavesAPatchTheRecordDoesNotNa
     EXPECT_EQ(Record()->updatedVersion, "");
 }
 
+TEST_F(UpdateRecoveryTest, AScriptsClearStoppedBeforeItsRecordIsFinishedAtTheNextStart) {
+    Folders();
+    WriteRecord(record(), {.updatingVersion = "1.2.5", .updatedVersion = "1.2.4"});
+    FileOpProbe::SetObserver([](std::string_view kind, std::string_view path) {
+        if (kind == "write" && path.ends_with("gameUpdateStepLog.json"))
+            throw std::runtime_error("stopped");
+    });
+    EXPECT_THROW(manager()->ClearUpdatedVersion(), std::runtime_error);
+    ASSERT_TRUE(fs::exists(hotfix() + "Trash"));
+    EXPECT_EQ(Record()->updatedVersion, "1.2.4");  // names what is gone
+
+    FileOpProbe::SetObserver(nullptr);
+    manager()->Initialize();
+    EXPECT_EQ(Record()->updatedVersion, "");
+    EXPECT_EQ(Record()->updatingVersion, "1.2.5");  // the update in progress stays
+    EXPECT_TRUE(fs::exists(updating()));
+    EXPECT_FALSE(fs::exists(hotfix() + "Trash"));
+}
+
 TEST_F(UpdateRecoveryTest, VersionQueriesReadThePackageAndThePatch) {
     auto v = manager()->GetAllVersions();
     EXPECT_EQ(v.appVersion.Version, "1.2.3");

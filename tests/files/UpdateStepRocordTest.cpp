@@ -90,6 +90,20 @@ TEST_F(UpdateStepRocordTest, WithoutThePackageVersionNothingIsTouched) {
     EXPECT_EQ(Names(files.data()), std::vector<std::string>{"gameUpdateStepLog.json"});
 }
 
+// A record the reader would refuse must not reach the file: the next start
+// would take it for no record and clear the applied patch.
+TEST_F(UpdateStepRocordTest, ARecordThatCouldNotBeReadBackIsNotWritten) {
+    const std::string before = CopyStep().ToJson();
+    files.Write(files.data(), "gameUpdateStepLog.json", before);
+    for (const char* md5 : {"abc", "0123456789ABCDEF0123456789ABCDEG"}) {
+        UpdateStepRocord step = CopyStep();
+        step.md5 = md5;
+        EXPECT_THROW(step.WriteToFile(record()), std::invalid_argument) << md5;
+        EXPECT_EQ(ScratchDir::Read(record()), before) << md5;
+        EXPECT_EQ(Names(files.data()), std::vector<std::string>{"gameUpdateStepLog.json"});
+    }
+}
+
 TEST_F(UpdateStepRocordTest, AFailedWritePutsTheOldRecordBack) {
     // A name so long that the new file beside it cannot be made, while the
     // record and its backup can.

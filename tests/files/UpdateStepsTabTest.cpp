@@ -3,6 +3,7 @@
 // progress tables through onCSNotify.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,36 @@ TEST_F(UpdateStepsTabTest, ACancelledUnpackRunsToItsEndWithoutCallingBack) {
     EXPECT_EQ(ScratchDir::Read(tree() + "/b.txt"), "added");
     Orvel::Engine::RunFrame(0.02f);
     EXPECT_EQ(Eval<int>("return #results + stops"), 0);
+}
+
+// Once the scripts cancelled the merge its progress reaches nobody: the step
+// runs to its end instead of failing in a callback without its task table.
+TEST_F(UpdateStepsTabTest, ACancelledMergeRunsToItsEndWithoutReportingProgress) {
+    if (!HaveBsdiff()) GTEST_SKIP() << "bsdiff is not installed";
+    const std::string oldText(400, 'o');
+    const std::string newText = std::string(390, 'o') + "new ending";
+    std::vector<std::shared_ptr<HotfixFileDesc>> entries;
+    for (const std::string name : {"cfg/a.txt", "cfg/b.txt"}) {
+        files.Write(files.package(), name, oldText);
+        files.Write(tree(), name + ".diff", Diff(oldText, newText));
+        entries.push_back(Entry(name, "M", Md5(newText), Md5(oldText)));
+    }
+    Catalog(entries)->WriteToFile(catalogPath());
+    env.SetGlobal("catalogPath", catalogPath());
+    env.DoString(R"(
+        function Task:onCSNotify(value) self.cur = value.cur end
+        local tab = mgr:TabGenerateFilesToMergeNewThread(tree, Host.HotfixCatalog.ReadFormFile(catalogPath))
+        Start(tab)
+        tab:_OnLuaStop()
+    )");
+    for (int frame = 0; frame < 200 && !fs::exists(tree() + "/cfg/b.txt"); ++frame) {
+        Orvel::WorkerPool::WaitIdle();
+        Orvel::Engine::RunFrame(0.02f);
+    }
+    EXPECT_EQ(ScratchDir::Read(tree() + "/cfg/b.txt"), newText);
+    Orvel::Engine::RunFrame(0.02f);
+    EXPECT_EQ(Eval<int>("return #results + stops + #errors"), 0);
+    EXPECT_TRUE(LinesStartingWith("<color=#ff0000>[热更日志]").empty());
 }
 
 TEST_F(UpdateStepsTabTest, TheScriptsGetThreeVersionsAndTheStartUp) {

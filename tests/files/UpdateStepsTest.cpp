@@ -150,8 +150,15 @@ TEST_F(UpdateStepsTest, UnpackRefusesLinkEntries) {
     EXPECT_EQ(Tree(out()), std::vector<std::string>{"StreamingAssets/kept.txt"});
 }
 
-TEST_F(UpdateStepsTest, UnpackOfAMissingArchiveIsUnZipPatchError) {
-    EXPECT_EQ(CodeOf(Unpack()), UpdateExceptionCode::UnZipPatchError);
+// Not a damaged zip but an I/O failure, described with its type.
+TEST_F(UpdateStepsTest, UnpackOfAMissingArchiveIsOther) {
+    files.Write(out(), "StreamingAssets/kept.txt", "earlier");
+    const UpdateStepResult r = Unpack();
+    EXPECT_EQ(CodeOf(r), UpdateExceptionCode::Other) << Outcome(r);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(std::string(r.error->what()).rfind("std::filesystem::filesystem_error: ", 0), 0u)
+        << r.error->what();
+    EXPECT_EQ(Tree(out()), std::vector<std::string>{"StreamingAssets/kept.txt"});
 }
 
 // The directory says 4 bytes, the data holds 40: no more than 4 may come out.
@@ -425,13 +432,18 @@ TEST_F(UpdateCopyTest, MovesAddedAndModifiedFilesDeletesRemovedOnesAndRerunsClea
 
 TEST_F(UpdateCopyTest, ABadEntryAnywhereMovesNothing) {
     files.Write(tree(), "added.txt", "added");
-    for (const char* entry : {R"({"file":"../../../outside.txt","op":"D"})", R"({"op":"A"})"}) {
+    files.Write(tree(), "sub/x.txt", "x");
+    files.Write(dest(), "sub/kept.txt", "applied");
+    // "." and "sub/" name folders: moved over the applied patch they would
+    // replace it whole.
+    for (const char* entry : {R"({"file":"../../../outside.txt","op":"D"})", R"({"op":"A"})",
+                              R"({"file":".","op":"A"})", R"({"file":"sub/","op":"M"})"}) {
         files.Write(updating() + "/updating", "hotfix_catalog.json",
                     std::string(R"({"files":[{"file":"added.txt","op":"A"},)") + entry + "]}");
         const UpdateStepResult r = Copy();
-        EXPECT_EQ(CodeOf(r), UpdateExceptionCode::Other) << Outcome(r);
-        EXPECT_EQ(Tree(tree()), std::vector<std::string>{"added.txt"});
-        EXPECT_TRUE(Tree(dest()).empty());
+        EXPECT_EQ(CodeOf(r), UpdateExceptionCode::Other) << entry << " " << Outcome(r);
+        EXPECT_EQ(Tree(tree()), (std::vector<std::string>{"added.txt", "sub/x.txt"})) << entry;
+        EXPECT_EQ(Tree(dest()), std::vector<std::string>{"sub/kept.txt"}) << entry;
     }
 }
 

@@ -162,10 +162,12 @@ std::shared_ptr<CSTab> StepTab(GameUpdateMgr::TableMaker makeTable,
     return tab;
 }
 
-// Progress as the scripts see it: one table, sent again with new values.
+// Progress as the scripts see it: one table, sent again with new values. A
+// task the scripts cancelled has no one to tell; its merge goes on quietly.
 PatchMerger::Progress ProgressTo(CSTab& task, GameUpdateMgr::TableMaker makeTable) {
     auto table = std::make_shared<std::optional<Lua::Table>>();
     return [&task, makeTable = std::move(makeTable), table](int32_t total, int32_t cur) {
+        if (task.isStoped) return;
         if (!*table) *table = makeTable();
         (*table)->Set("total", total);
         (*table)->Set("cur", cur);
@@ -249,7 +251,23 @@ void GameUpdateMgr::RestoreCoreFiles() {
     }
 }
 
+// A clear stopped after moving its folders aside and before writing the
+// record leaves the record naming a patch that is gone (the start-up's own
+// clears are repeated anyway; the scripts' are not): finish it first.
+void GameUpdateMgr::FinishInterruptedClear() {
+    const auto record = ReadRecord();
+    if (!record) return;
+    const auto cut = [this](const std::string& version, std::string_view folder) {
+        const std::string path = DataFolder(folder);
+        return !version.empty() && Exists(path + "Trash") && !Exists(path);
+    };
+    const bool updating = cut(record->updatingVersion, "Updating");
+    const bool updated = cut(record->updatedVersion, "Hotfix");
+    if (updating || updated) Clear(updating, updated);
+}
+
 void GameUpdateMgr::DeleteInvalidUpdates() {
+    FinishInterruptedClear();
     DeleteTrashDir();
     Log("[热更日志]DeleteInvalidUpdates");
     Log("[热更日志]获取版本号");

@@ -88,9 +88,10 @@ public:
     void Initialize();
     // Puts the step record back from its ".backup" when there is one.
     void RestoreCoreFiles();
-    // Removes the Trash folders, then clears the update in progress and/or
-    // the applied patch when the record was written by another application
-    // version or they are not newer than the application.
+    // Finishes a clear that stopped before its record write, removes the
+    // Trash folders, then clears the update in progress and/or the applied
+    // patch when the record was written by another application version or
+    // they are not newer than the application.
     void DeleteInvalidUpdates();
     // With Updating present and the record at CopyMergedFilesToHotfix:
     // finishes the copy, records Complete and deletes Updating. Raises.
@@ -138,7 +139,8 @@ public:
     // Entries that would land outside ouputPath (absolute, "..", "\", NUL,
     // links) fail the step with Other; so does an archive whose entries
     // claim more than MaxUnpackedBytes; claims beyond the free disk space
-    // fail with DiskSpaceNotEnough; unreadable zip data with UnZipPatchError.
+    // fail with DiskSpaceNotEnough; unreadable zip data with UnZipPatchError;
+    // a missing archive with Other.
     std::shared_ptr<CSTab> TabUncompressPatch(const std::string& patchFile,
                                               const std::string& ouputPath,
                                               TableMaker makeTable = {});
@@ -190,6 +192,7 @@ public:
     static std::string DataTreeOf(const std::string& archivePath);
 
 private:
+    void FinishInterruptedClear();
     using LogLine = std::function<void(const std::string&)>;
 
     std::string DataFolder(std::string_view name) const;

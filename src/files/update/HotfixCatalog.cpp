@@ -15,6 +15,13 @@ std::string EntryWhat(std::size_t index) {
     return std::string(kWhat) + ": files[" + std::to_string(index) + "]";
 }
 
+void CheckDigest(const char* name, const std::optional<std::string>& digest,
+                 const std::string& what) {
+    if (digest && !UpdateJson::IsDigestText(*digest))
+        UpdateJson::Refuse(what,
+                           std::string("member \"") + name + "\" is not 32 hexadecimal characters");
+}
+
 std::shared_ptr<HotfixFileDesc> ReadEntry(const UpdateJson::Json& json, std::size_t index) {
     const std::string what = EntryWhat(index);
     if (!json.is_object()) UpdateJson::Refuse(what, "not a JSON object");
@@ -25,9 +32,7 @@ std::shared_ptr<HotfixFileDesc> ReadEntry(const UpdateJson::Json& json, std::siz
     entry->op = UpdateJson::Text(json, "op", what);
     for (auto [name, digest] : {std::pair{"md5", &entry->md5}, {"src_md5", &entry->src_md5}}) {
         *digest = UpdateJson::Text(json, name, what);
-        if (*digest && !UpdateJson::IsDigestText(**digest))
-            UpdateJson::Refuse(
-                what, std::string("member \"") + name + "\" is not 32 hexadecimal characters");
+        CheckDigest(name, *digest, what);
     }
     const auto size = UpdateJson::Count(json, "size", std::numeric_limits<int32_t>::max(), what);
     entry->size = static_cast<int32_t>(size.value_or(0));
@@ -43,12 +48,15 @@ void Put(UpdateJson::OrderedJson& json, const char* name, const std::optional<st
 
 }  // namespace
 
+// Every segment names a step down: ".." would climb out, and "." or an empty
+// segment ("a/", "/a") could name the root or a folder instead of a file, which
+// the copy would then replace whole.
 bool HotfixCatalog::IsSafeFileName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
     if (name.find('\0') != std::string_view::npos) return false;
     for (std::size_t start = 0;;) {
         const std::size_t slash = name.find('/', start);
-        if (name.substr(start, slash - start) == "..") return false;
+        const std::string_view segment = name.substr(start, slash - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
         if (slash == std::string_view::npos) return true;
         start = slash + 1;
     }
@@ -95,6 +103,8 @@ std::string HotfixCatalog::ToJson() const {
         if (entry->file && !IsSafeFileName(*entry->file))
             UpdateJson::Refuse(EntryWhat(i),
                                "file name \"" + *entry->file + "\" leaves the patch's folder");
+        CheckDigest("md5", entry->md5, EntryWhat(i));
+        CheckDigest("src_md5", entry->src_md5, EntryWhat(i));
         UpdateJson::OrderedJson item;
         Put(item, "file", entry->file);
         Put(item, "op", entry->op);

@@ -1,11 +1,15 @@
 #include "files/update/PatchUnpacker.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 
 #include "engine/ZipArchive.h"
+#include "files/update/AtomicFile.h"
 #include "files/update/UpdateException.h"
 #include "files/update/UpdateFileOps.h"
 
@@ -22,6 +26,14 @@ uint64_t FreeBytesAt(fs::path path) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) return std::numeric_limits<uint64_t>::max();
     return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+// An archive that is missing or cannot be opened is an I/O failure, not a
+// damaged zip: the scripts must not take it for a bad download.
+void CheckReadable(const std::string& archivePath) {
+    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) AtomicFile::Raise("cannot open patch archive", archivePath, errno);
+    ::close(fd);
 }
 
 // Judges every entry; answers the total size the file entries claim.
@@ -78,6 +90,7 @@ bool PatchUnpacker::IsSafeEntryName(std::string_view name) {
 }
 
 void PatchUnpacker::Unpack(const std::string& archivePath, const std::string& outputPath) {
+    CheckReadable(archivePath);
     const Orvel::ZipReader zip = Orvel::ZipReader::Open(archivePath);
     const uint64_t claimed = CheckEntries(zip);
 

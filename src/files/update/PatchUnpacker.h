@@ -25,11 +25,11 @@ public:
 
     // Deletes outputPath with its content, makes it again and writes every
     // file entry below it; folder entries only name folders. Raises
-    // Orvel::ZipError for an archive that cannot be read (a missing file, a
-    // damaged entry, an entry longer than it claims), PatchRefusedError for a
-    // refused archive (outputPath untouched), UpdateException
+    // Orvel::ZipError for an archive that cannot be read as zip (not a zip,
+    // a damaged entry, an entry longer than it claims), PatchRefusedError
+    // for a refused archive (outputPath untouched), UpdateException
     // DiskSpaceNotEnough when the claimed sizes exceed the free space, and
-    // filesystem_error for other I/O failures.
+    // filesystem_error for other I/O failures (a missing archive included).
     static void Unpack(const std::string& archivePath, const std::string& outputPath);
 
     // The bound on the total size the entries of one archive may claim.

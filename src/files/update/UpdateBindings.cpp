@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/LogArgument.h"
 #include "core/tasks/CSTab.h"
 #include "files/ScriptBindings.h"
 #include "files/update/GameUpdateMgr.h"
@@ -165,7 +166,7 @@ void BindManager(Lua::Env& env) {
                 [tables](M& m, const std::string& srcRootPath, const std::string& destRootPath) {
                     return m.TabCopyMergedFilesToHotfix(srcRootPath, destRootPath, tables);
                 })
-        .method("Log", [](M& m, const std::string& value) { m.Log(value); })
+        .method("Log", [](M& m, const LogArgument& value) { m.Log(value.text); })
         .method("UnInit", &M::UnInit);
 }
 

@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view kWhat = "gameUpdateStepLog.json";
 
+void CheckMd5(const std::string& md5) {
+    if (!UpdateJson::IsDigestText(md5))
+        UpdateJson::Refuse(kWhat, "member \"md5\" is not 32 hexadecimal characters");
+}
+
 }  // namespace
 
 void UpdateStepRocord::ResetToDefault() {
@@ -38,8 +43,7 @@ std::shared_ptr<UpdateStepRocord> UpdateStepRocord::FromJson(std::string_view te
         return UpdateJson::Text(object, name, kWhat).value_or("");
     };
     record->md5 = text_of("md5");
-    if (!UpdateJson::IsDigestText(record->md5))
-        UpdateJson::Refuse(kWhat, "member \"md5\" is not 32 hexadecimal characters");
+    CheckMd5(record->md5);
     record->updatingVersion = text_of("updatingVersion");
     record->updatedVersion = text_of("updatedVersion");
     record->baseAppVersion = text_of("baseAppVersion");
@@ -50,6 +54,9 @@ std::shared_ptr<UpdateStepRocord> UpdateStepRocord::FromJson(std::string_view te
 }
 
 std::string UpdateStepRocord::ToJson() const {
+    // What is written must read back: a record the next start cannot read
+    // would clear the update in progress and the applied patch.
+    CheckMd5(md5);
     UpdateJson::OrderedJson json;
     json["nextStep"] = static_cast<int32_t>(nextStep);
     json["size"] = size;

@@ -24,7 +24,9 @@ public:
 
     // Sets nextStepDesc and baseAppVersion, then replaces the file through
     // its ".backup" (GameUpdateMgr::BackupFile). A full disk raises
-    // UpdateException DiskSpaceNotEnough; the old record stays in place.
+    // UpdateException DiskSpaceNotEnough; the old record stays in place. A
+    // record the reader would refuse (md5 not 32 hexadecimal characters)
+    // raises std::invalid_argument before anything is touched.
     void WriteToFile(const std::string& path);
     // The record as its file holds it, compact, members in field order.
     std::string ToJson() const;
