@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (patch.size() >= 32 && (DeclaredNewSize(patch) & ~kSignBit) > (uint64_t{16} << 20)) return 0;
     try {
         const auto result = Bsdiff40::Apply(oldBytes, patch);
-        if (result.size() != DeclaredNewSize(patch)) Fail("result differs from the declared size");
+        // Sign-magnitude: "-0" is a size of 0, any other negative size must be refused.
+        const uint64_t declared = DeclaredNewSize(patch);
+        if ((declared & kSignBit) && (declared & ~kSignBit)) Fail("a negative new size applied");
+        if (result.size() != (declared & ~kSignBit)) Fail("result differs from the declared size");
     } catch (const Bsdiff40Error&) {
     }
     return 0;
