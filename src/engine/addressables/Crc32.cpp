@@ -1,27 +1,21 @@
 #include "engine/addressables/Crc32.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace Orvel::AddressableAssets {
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr auto kTable = MakeTable();
-
-}  // namespace
 
 uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
-    crc = ~crc;
-    for (uint8_t b : bytes) crc = kTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib takes its lengths as unsigned int: long spans go in pieces.
+    constexpr std::size_t kPiece = 1u << 30;
+    uLong value = crc;
+    while (!bytes.empty()) {
+        const std::size_t n = std::min(bytes.size(), kPiece);
+        value = crc32(value, bytes.data(), static_cast<uInt>(n));
+        bytes = bytes.subspan(n);
+    }
+    return static_cast<uint32_t>(value);
 }
 
 }  // namespace Orvel::AddressableAssets
