@@ -62,15 +62,6 @@ bool Usable(const std::shared_ptr<Lua::Env>& env) {
     return env && !env->IsDisposed();
 }
 
-// Waits at least one frame, until the scaled frame times sum up to `seconds`.
-Orvel::Routine WaitGameTime(float seconds) {
-    float waited = 0;
-    do {
-        co_await Orvel::NextFrame{};
-        waited += Orvel::Time::deltaTime();
-    } while (waited < seconds);
-}
-
 bool AskGameFlowRunning(const Lua::Function& isRunning) {
     const Lua::Value answer = isRunning.Call<Lua::Value>();
     if (answer.Type() != LUA_TBOOLEAN)
@@ -88,7 +79,7 @@ Orvel::Routine WhileGameFlowRunning(std::shared_ptr<Lua::Env> env) {
     bool running = false;
     do {
         running = AskGameFlowRunning(*isRunning);
-        co_await WaitGameTime(kPollSeconds);
+        co_await Orvel::WaitSeconds{kPollSeconds};
     } while (running);
 }
 
