@@ -12,6 +12,7 @@
 #include "files/update/AtomicFile.h"
 #include "files/update/UpdateException.h"
 #include "files/update/UpdateFileOps.h"
+#include "native/PackageReader.h"
 
 namespace fs = std::filesystem;
 
@@ -76,17 +77,9 @@ uint64_t PatchUnpacker::MaxUnpackedBytes() {
 }
 
 bool PatchUnpacker::IsSafeEntryName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
-    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-        return false;
     // "C:..." names a drive on the platforms that have them.
-    if (name.size() >= 2 && name[1] == ':') return false;
-    for (std::size_t start = 0;;) {
-        const std::size_t slash = name.find('/', start);
-        if (name.substr(start, slash - start) == "..") return false;
-        if (slash == std::string_view::npos) return true;
-        start = slash + 1;
-    }
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    return !drive && Native::PackageReader::IsAcceptableName(name);
 }
 
 void PatchUnpacker::Unpack(const std::string& archivePath, const std::string& outputPath) {
