@@ -40,7 +40,8 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
 
 std::string TypeOf(const std::string& name) {
     if (EndsWith(name, ".prefab.json")) return "GameObject";
-    if (EndsWith(name, ".scene.json")) return "Scene";
+    if (EndsWith(name, ".scene.json") || EndsWith(name, ".orvel")) return "Scene";
+    if (EndsWith(name, ".pipeline.json")) return "RenderPipelineAsset";
     if (EndsWith(name, ".mat.json")) return "Material";
     if (EndsWith(name, ".png")) return "Texture2D";
     if (EndsWith(name, ".spriteatlas")) return "SpriteAtlas";

@@ -5,7 +5,8 @@
 // Every folder directly under SRC becomes the bundle "<folder>.bundle"; every
 // file below it is an asset whose address (and entry name in the bundle) is
 // its path relative to that folder. The type follows the name:
-//   *.prefab.json GameObject, *.scene.json Scene, *.mat.json Material,
+//   *.prefab.json GameObject, *.scene.json and *.orvel Scene, *.mat.json
+//   Material, *.pipeline.json RenderPipelineAsset,
 //   *.png Texture2D, *.spriteatlas SpriteAtlas (its sprite list
 //   "*.spriteatlas.json" goes into the bundle beside it), *.txt / *.bytes /
 //   other *.json TextAsset.

@@ -1,5 +1,5 @@
-// gamehost: boots a package folder headless and drives it frame by frame.
-//   gamehost --package DIR --data DIR [--frames N] [--fps N] [--allow-override on|off]
+// gamehost: boots a package folder headless and drives it frame by frame:
+// the boot scene, the launch scene, the scripts, their restarts, their quit.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,15 +18,33 @@
 #include "core/gameFlowObject.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "files/dev/RemoteDebugUtils.h"
+#include "game/GameComponents.h"
+#include "game/MainScene.h"
 #include "native/NativeLibrary.h"
 
 namespace {
 
-// The launch scene: one persistent object carrying the script environment.
-constexpr const char* kLaunchScene = "Assets/Launch/LaunchScene.orvel";
+// Frames the launch scene's script environment gets to start in.
+constexpr long kScriptStartFrames = 3;
+
+constexpr const char* kUsage =
+    "usage: gamehost --package DIR --data DIR [--frames N] [--fps N] [--allow-override on|off]\n"
+    "\n"
+    "Boots the package folder DIR headless and runs frames until the scripts quit.\n"
+    "  --package DIR            the package content folder (scene files, scripts, files.dbx)\n"
+    "  --data DIR               the persistent-data folder (made when missing): patches,\n"
+    "                           step records, logs\n"
+    "  --frames N               stop after N frames (default: run until the scripts quit)\n"
+    "  --fps N                  frames per second of engine time, and of wall time when\n"
+    "                           N > 0 (default: 30 fps of engine time, run as fast as possible)\n"
+    "  --allow-override on|off  let files in DIR of --data replace the package's\n"
+    "                           (default: the build's choice, off in a release build)\n"
+    "  --help                   this text\n"
+    "The setting GAMEHOST_SCRIPT_KEY (environment) is the key the package's scripts are\n"
+    "encoded with. Exit status: 0 when the scripts quit or the frames ran out with the game\n"
+    "running, 1 when the boot or the scripts' start failed, 2 for a usage error.\n";
 
 // Set by SIGINT / SIGTERM so the host quits cleanly between frames.
 std::atomic<bool> g_stopRequested{false};
@@ -41,13 +59,11 @@ struct Options {
     // The developer override folder lets files in persistent data replace the
     // package's; unset means the build's default (off in a release build).
     std::optional<bool> allowOverride;
+    bool help = false;
 };
 
 int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "gamehost: %s\nusage: gamehost --package DIR --data DIR [--frames N] [--fps N] "
-                 "[--allow-override on|off]\n",
-                 why);
+    std::fprintf(stderr, "gamehost: %s\n%s", why, kUsage);
     return 2;
 }
 
@@ -64,6 +80,10 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+            return options;
+        }
         if (i + 1 >= argc) {
             error = "missing value after an option";
             return std::nullopt;
@@ -99,12 +119,58 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
     return options;
 }
 
+bool ScriptsRunning() {
+    return gameFlowObject::Instance && gameFlowObject::Instance->LuaGlobal;
+}
+
+int Fail(const char* why) {
+    Common::Log::Error(std::string("gamehost: ") + why);
+    Orvel::Engine::Quit();
+    return 1;
+}
+
+// Runs frames until the scripts ask to quit, the frames run out or a signal
+// stops the host; judges the boot after every frame.
+int RunFrames(const Options& options) {
+    const float dt = options.fps > 0 ? 1.0f / static_cast<float>(options.fps) : 1.0f / 30.0f;
+    const auto frameTime = std::chrono::duration<float>(dt);
+    long framesSinceLaunch = 0;
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (g_stopRequested || Orvel::Application::isQuitRequested()) break;
+        const auto begin = std::chrono::steady_clock::now();
+        Orvel::Engine::RunFrame(dt);
+        switch (MainScene::LastBootOutcome()) {
+            case MainScene::BootOutcome::Failed:
+                return Fail("the boot failed");
+            case MainScene::BootOutcome::LaunchSceneLoaded:
+                // A script error in main leaves the environment unstarted.
+                if (!ScriptsRunning() && ++framesSinceLaunch > kScriptStartFrames)
+                    return Fail("the scripts did not start");
+                if (ScriptsRunning()) framesSinceLaunch = 0;
+                break;
+            default:
+                framesSinceLaunch = 0;
+                break;
+        }
+        if (options.fps > 0) std::this_thread::sleep_until(begin + frameTime);
+    }
+    const bool quitByScripts = Orvel::Application::isQuitRequested();
+    if (!quitByScripts && !g_stopRequested && !ScriptsRunning())
+        return Fail("the game was not running when the frames ran out");
+    Orvel::Engine::Quit();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* error = nullptr;
     const auto options = Parse(argc, argv, error);
     if (!options) return Usage(error);
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::error_code fsError;
     if (!std::filesystem::is_directory(options->package, fsError))
         return Usage("the package folder does not exist");
@@ -117,26 +183,10 @@ int main(int argc, char** argv) {
     Native::SetPackageRoot(options->package);
     if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
-    Orvel::SceneManager::RegisterSceneBuilder(kLaunchScene, [](Orvel::Scene&) {
-        Orvel::GameObject::Create("gameFlowObject")->AddComponent<gameFlowObject>();
-    });
-    Orvel::SceneManager::LoadScene(kLaunchScene);
-
-    const float dt = options->fps > 0 ? 1.0f / static_cast<float>(options->fps) : 1.0f / 30.0f;
-    const auto frameTime = std::chrono::duration<float>(dt);
+    RegisterGameComponents();
+    UsePackageSceneFiles();
+    Orvel::SceneManager::LoadScene(MainScene::kBootScene);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    for (long frame = 0; (options->frames < 0 || frame < options->frames) && !g_stopRequested; ++frame) {
-        const auto begin = std::chrono::steady_clock::now();
-        Orvel::Engine::RunFrame(dt);
-        // The launch scene loads and the scripts start within the first frame.
-        if (frame == 0 && !(gameFlowObject::Instance && gameFlowObject::Instance->LuaGlobal)) {
-            Common::Log::Error("gamehost: the scripts did not start");
-            Orvel::Engine::Quit();
-            return 1;
-        }
-        if (options->fps > 0) std::this_thread::sleep_until(begin + frameTime);
-    }
-    Orvel::Engine::Quit();
-    return 0;
+    return RunFrames(*options);
 }

@@ -18,6 +18,7 @@
 #include "core/OrvelUtils.h"
 #include "core/gameFlowObject.h"
 #include "core/tasks/ScriptBindings.h"
+#include "engine/Application.h"
 #include "engine/Object.h"
 #include "native/LuaClass.h"
 
@@ -147,6 +148,12 @@ void BindSwitches(Lua::Env& env) {
         .staticFunction("IsOrvelEditorWin", &OrvelUtils::IsOrvelEditorWin)
         .staticFunction("IsOrvelEditorOSX", &OrvelUtils::IsOrvelEditorOSX)
         .staticProperty("EnableScriptDebugger", &OrvelUtils::EnableScriptDebugger);
+
+    // The game's own way out (a quit button, the end of the demo): the frame
+    // driver quits once the current frame is over.
+    Lua::Class<Orvel::Application>(env, "Orvel.Application")
+        .staticFunction("Quit", &Orvel::Application::Quit)
+        .staticFunction("isDebugBuild", &Orvel::Application::isDebugBuild);
 
     Lua::Class<gameFlowObject>(env, "gameFlowObject").staticProperty("AppIsQuit", [] {
         return gameFlowObject::AppIsQuit.load();

@@ -22,6 +22,7 @@ Settings& TheSettings() {
 }
 
 std::atomic<bool> playing{true};
+std::atomic<bool> quitRequested{false};
 
 struct LogSubscriber {
     int32_t id;
@@ -84,6 +85,18 @@ bool Application::isPlaying() {
 
 void Application::SetPlaying(bool value) {
     playing.store(value);
+}
+
+void Application::Quit() {
+    quitRequested.store(true);
+}
+
+bool Application::isQuitRequested() {
+    return quitRequested.load();
+}
+
+void Application::ForgetQuitRequest() {
+    quitRequested.store(false);
 }
 
 Event<>& Application::lowMemory() {

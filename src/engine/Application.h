@@ -33,6 +33,10 @@ public:
     static std::string platform();
     // True until Engine::Quit; Engine::Reset makes it true again.
     static bool isPlaying();
+    // Asks whoever drives the frames to quit after the current frame (the
+    // driver calls Engine::Quit); Engine::Reset forgets the request.
+    static void Quit();
+    static bool isQuitRequested();
 
     // Raised by Engine::SendLowMemory.
     static Event<>& lowMemory();
@@ -52,6 +56,7 @@ private:
     friend class Engine;
     static void DeliverLog(const std::string& message, LogType type);
     static void SetPlaying(bool playing);
+    static void ForgetQuitRequest();
 };
 
 }  // namespace Orvel

@@ -5,8 +5,10 @@
 
 #include "engine/Application.h"
 #include "engine/Behaviour.h"
+#include "engine/DebugConsole.h"
 #include "engine/Input.h"
 #include "engine/MainThread.h"
+#include "engine/QualitySettings.h"
 #include "engine/RoutineRun.h"
 #include "engine/WorkerPool.h"
 #include "engine/World.h"
@@ -73,6 +75,9 @@ void Engine::Reset() {
     Application::lowMemory().Clear();
     Application::quitting().Clear();
     Application::SetPlaying(true);
+    Application::ForgetQuitRequest();
+    QualitySettings::Reset();
+    DebugConsole::Reset();
     old.reset();
 }
 

@@ -44,7 +44,8 @@ Material::Material(const Material& source)
       floats_(source.floats_),
       vectors_(source.vectors_),
       colors_(source.colors_),
-      textures_(source.textures_) {}
+      textures_(source.textures_),
+      keywords_(source.keywords_) {}
 
 bool Material::HasProperty(std::string_view name) const {
     return floats_.contains(name) || vectors_.contains(name) || colors_.contains(name) ||
@@ -81,6 +82,18 @@ Texture2D* Material::GetTexture(std::string_view name) const {
 
 void Material::SetTexture(std::string_view name, Texture2D* texture) {
     Store(textures_, name, Ref<Texture2D>(texture));
+}
+
+void Material::EnableKeyword(std::string_view keyword) {
+    if (!keywords_.contains(keyword)) keywords_.emplace(keyword);
+}
+
+void Material::DisableKeyword(std::string_view keyword) {
+    if (auto it = keywords_.find(keyword); it != keywords_.end()) keywords_.erase(it);
+}
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+    return keywords_.contains(keyword);
 }
 
 }  // namespace Orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -10,17 +11,18 @@
 
 namespace Orvel {
 
-// What a renderer draws with: the name of a shader and named float, vector,
-// colour and texture properties. Reading a property that was never set
-// answers the zero value (null for a texture). Owned by the engine.
+// What a renderer draws with: the name of a shader, named float, vector,
+// colour and texture properties, and the shader keywords turned on. Reading a
+// property that was never set answers the zero value (null for a texture).
+// Owned by the engine.
 class Material final : public Object {
 public:
     // The name of the main texture property.
     static constexpr const char* kMainTex = "_MainTex";
 
     static Material* Create(std::string shaderName, std::string name = {});
-    // A new material with the shader, properties and name of the source
-    // (a texture property refers to the same texture).
+    // A new material with the shader, properties, keywords and name of the
+    // source (a texture property refers to the same texture).
     static Material* Create(const Material& source);
 
     const std::string& shaderName() const { return shaderName_; }
@@ -42,6 +44,11 @@ public:
     Texture2D* mainTexture() const { return GetTexture(kMainTex); }
     void SetMainTexture(Texture2D* texture) { SetTexture(kMainTex, texture); }
 
+    // Keywords select shader variants; they are off until enabled.
+    void EnableKeyword(std::string_view keyword);
+    void DisableKeyword(std::string_view keyword);
+    bool IsKeywordEnabled(std::string_view keyword) const;
+
 private:
     Material(std::string shaderName, std::string name);
     Material(const Material& source);
@@ -54,6 +61,7 @@ private:
     Table<Vector4> vectors_;
     Table<Color> colors_;
     Table<Ref<Texture2D>> textures_;
+    std::set<std::string, std::less<>> keywords_;
 };
 
 }  // namespace Orvel

@@ -46,4 +46,12 @@ Sprite* Sprite::Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixel
 Sprite::Sprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
     : texture_(texture), rect_(rect), pivot_(pivot), pixelsPerUnit_(pixelsPerUnit) {}
 
+Vector4 Sprite::GetInnerUV() const {
+    const Texture2D* texture = texture_.Get();
+    if (!texture) return {0, 0, 1, 1};
+    const auto w = static_cast<float>(texture->width());
+    const auto h = static_cast<float>(texture->height());
+    return {rect_.xMin() / w, rect_.yMin() / h, rect_.xMax() / w, rect_.yMax() / h};
+}
+
 }  // namespace Orvel

@@ -28,6 +28,15 @@ public:
     Vector2 normalizedPivot() const { return pivot_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
 
+    // True for a sprite packed into an atlas, whose texture is then the
+    // atlas page; the atlas packer marks it.
+    bool packed() const { return packed_; }
+    void SetPacked(bool packed) { packed_ = packed; }
+    // The rect in the texture's UV space as (xMin, yMin, xMax, yMax). A sprite
+    // here has no border, so its inner rect is the whole rect. (0, 0, 1, 1)
+    // once the texture is destroyed.
+    Vector4 GetInnerUV() const;
+
 private:
     Sprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
 
@@ -35,6 +44,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_;
+    bool packed_ = false;
 };
 
 }  // namespace Orvel

@@ -7,6 +7,7 @@
 
 #include "core/EngineObjectBinding.h"
 #include "core/gameFlowObject.h"
+#include "game/DebugConsoleUtils.h"
 #include "native/LuaClass.h"
 
 namespace {
@@ -36,4 +37,5 @@ void RegisterGameBindings(Lua::Env& env) {
         .method("QuitWhenCompile", &gameFlowObject::QuitWhenCompile)
         .method("GotoUpdateScene", &gameFlowObject::GotoUpdateScene)
         .method("OnEscKeyDown", &gameFlowObject::OnEscKeyDown);
+    env.Bind("Host.Utils.EnableDebugConsole", &Utils::EnableDebugConsole);
 }

@@ -22,10 +22,12 @@
 #include "files/FileSystem.h"
 #include "files/FileUtils.h"
 #include "files/ScriptBindings.h"
+#include "game/ConsoleActionsOnDev.h"
 #include "game/GameBindings.h"
 #include "game/HostCallLuaGlobal.h"
 #include "game/LuaLoader.h"
 #include "game/lateUpdateDriver.h"
+#include "graphics/ScriptBindings.h"
 #include "native/FrameProfiler.h"
 #include "native/LuaEnv.h"
 #include "native/NativeLibrary.h"
@@ -104,6 +106,7 @@ void RegisterHostClasses(Lua::Env& env) {
     env.Register(RegisterCoreBindings)
         .Register(RegisterFilesBindings)
         .Register(RegisterSdkBindings)
+        .Register(RegisterGraphicsBindings)
         .Register(RegisterGameBindings);
 }
 
@@ -170,7 +173,8 @@ void gameFlowObject::Start() {
     LuaGlobal = std::make_shared<HostCallLuaGlobal>(luaEnv);
     LuaGlobal->Init();
     lowMemoryListener_ = Orvel::Application::lowMemory().Add([this] { OnLowMemory(); });
-    // Development builds register the debug console's actions here once that console exists.
+    if (Orvel::Application::isDebugBuild())
+        Singleton<Logic::ConsoleActionsOnDev>::Instance()->RegisterActions();
     Utils::ReportEvent("10113039");
 }
 

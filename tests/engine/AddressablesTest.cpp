@@ -3,6 +3,8 @@
 #include "engine/CatalogFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
+#include "engine/QualitySettings.h"
+#include "engine/RenderPipelineAsset.h"
 #include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "engine/Task.h"
@@ -513,3 +515,56 @@ TEST_F(AddressablesTest, UninitializeLogsAndReleasesWhatIsStillTrackedAndStartsA
 }
 
 }  // namespace
+
+TEST_F(AddressablesTest, RenderPipelineSettingsLoadWithTheirScaleAndRefuseABadOne) {
+    AddBundle("pipe.bundle", {{"high.pipeline.json", R"({"renderScale": 0.75})"},
+                              {"plain.pipeline.json", "{}"},
+                              {"bad.pipeline.json", R"({"renderScale": "big"})"},
+                              {"zero.pipeline.json", R"({"renderScale": 0})"}});
+    for (const char* name : {"high", "plain", "bad", "zero"})
+        assets_.push_back({std::string("Assets/Settings/") + name + ".pipeline.json",
+                           "RenderPipelineAsset", "pipe.bundle",
+                           std::string(name) + ".pipeline.json", {}, {}});
+    WriteCatalog();
+
+    auto high = Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/high.pipeline.json");
+    auto plain = Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/plain.pipeline.json");
+    auto bad = Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/bad.pipeline.json");
+    auto zero = Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/zero.pipeline.json");
+    Pump(zero);
+    ASSERT_NE(high.Result(), nullptr) << high.OperationExceptionText();
+    EXPECT_EQ(high.Result()->renderScale(), 0.75f);
+    ASSERT_NE(plain.Result(), nullptr);
+    EXPECT_EQ(plain.Result()->renderScale(), 1.0f);
+    for (const auto* h : {&bad, &zero}) {
+        EXPECT_EQ(h->Result(), nullptr);
+        EXPECT_NE(FailureOf(*h).find("renderScale"), std::string::npos);
+    }
+    for (AsyncOperationHandle<> h : {AsyncOperationHandle<>(high), AsyncOperationHandle<>(plain),
+                                     AsyncOperationHandle<>(bad), AsyncOperationHandle<>(zero)})
+        Addressables::Release(h);
+    ExpectAllReleased();
+}
+
+TEST(QualitySettingsTest, EachLevelHasItsOwnPipelineAndResetBringsBackTheDefaults) {
+    Engine::Reset();
+    EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High"}));
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    RenderPipelineAsset* high = RenderPipelineAsset::Create("high");
+    QualitySettings::SetRenderPipeline(high);
+    GraphicsSettings::SetRenderPipelineAsset(high);
+    QualitySettings::SetQualityLevel(0);
+    EXPECT_EQ(QualitySettings::renderPipeline(), nullptr);
+    QualitySettings::SetQualityLevel(2);
+    EXPECT_EQ(QualitySettings::renderPipeline(), high);
+    EXPECT_THROW(QualitySettings::SetQualityLevel(3), std::out_of_range);
+    EXPECT_THROW(QualitySettings::SetQualityLevel(-1), std::out_of_range);
+    // A destroyed asset is no longer anyone's pipeline.
+    Object::DestroyImmediate(high);
+    EXPECT_EQ(QualitySettings::renderPipeline(), nullptr);
+    EXPECT_EQ(GraphicsSettings::renderPipelineAsset(), nullptr);
+    QualitySettings::SetNames({"Only"});
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+    Engine::Reset();
+    EXPECT_EQ(QualitySettings::names().size(), 3u);
+}

@@ -47,6 +47,7 @@ class Sprite;
 class Texture2D;
 class TextAsset;
 class Material;
+class RenderPipelineAsset;
 }  // namespace Orvel
 
 namespace Orvel::AddressableAssets {
@@ -84,6 +85,8 @@ constexpr const char* ResourceTypeOf() {
         return ResourceTypes::TextAsset;
     else if constexpr (std::is_same_v<T, Material>)
         return ResourceTypes::Material;
+    else if constexpr (std::is_same_v<T, RenderPipelineAsset>)
+        return ResourceTypes::RenderPipelineAsset;
     else
         return "";  // Object: whatever the key holds
 }

@@ -9,6 +9,7 @@
 #include "engine/Debug.h"
 #include "engine/MainThread.h"
 #include "engine/Material.h"
+#include "engine/RenderPipelineAsset.h"
 #include "engine/SceneManager.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
@@ -59,6 +60,7 @@ std::string TypeNameOf(const Object* obj) {
     if (dynamic_cast<const Texture2D*>(obj)) return "Texture2D";
     if (dynamic_cast<const TextAsset*>(obj)) return "TextAsset";
     if (dynamic_cast<const Material*>(obj)) return "Material";
+    if (dynamic_cast<const RenderPipelineAsset*>(obj)) return "RenderPipelineAsset";
     return "Object";
 }
 

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/ImageConversion.h"
 #include "engine/Material.h"
+#include "engine/RenderPipelineAsset.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
@@ -133,6 +134,19 @@ Material* DecodeMaterial(const EntryReader& in, DecodedAsset& out) {
     return material;
 }
 
+// {"renderScale": n}; the scale defaults to 1.
+RenderPipelineAsset* DecodePipeline(const EntryReader& in, DecodedAsset& out) {
+    const json root = json::parse(in.Text(in.entry), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) in.Bad("is not a JSON object");
+    float scale = 1.0f;
+    if (auto it = root.find("renderScale"); it != root.end()) {
+        if (!it->is_number() || !(it->get<double>() > 0.0) || it->get<double>() > 8.0)
+            in.Bad("has a \"renderScale\" that is not a number in (0, 8]");
+        scale = it->get<float>();
+    }
+    return Keep(out, RenderPipelineAsset::Create(AssetName(in.entry), scale));
+}
+
 GameObject* DecodeTemplate(const EntryReader& in, Transform* parent, DecodedAsset& out) {
     out.tree = ObjectTreeJson::Parse(in.Text(in.entry));
     return Keep(out, ObjectTreeJson::Instantiate(*out.tree, parent, false));
@@ -172,6 +186,8 @@ DecodedAsset AssetDecoder::Decode(const ZipReader& bundle, const std::string& en
                 Keep(out, TextAsset::Create(std::span<const uint8_t>(bytes), AssetName(entry)));
         } else if (want == ResourceTypes::Material) {
             out.result = DecodeMaterial(in, out);
+        } else if (want == ResourceTypes::RenderPipelineAsset) {
+            out.result = DecodePipeline(in, out);
         } else if (want == ResourceTypes::GameObject) {
             out.result = DecodeTemplate(in, templateParent, out);
         } else {

@@ -47,7 +47,7 @@ bool KnownAssetType(const std::string& type) {
     static const std::set<std::string, std::less<>> known{
         ResourceTypes::GameObject, ResourceTypes::Sprite,    ResourceTypes::SpriteAtlas,
         ResourceTypes::Texture2D,  ResourceTypes::TextAsset, ResourceTypes::Material,
-        ResourceTypes::Scene};
+        ResourceTypes::Scene,      ResourceTypes::RenderPipelineAsset};
     return known.count(type) != 0;
 }
 

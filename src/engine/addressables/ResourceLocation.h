@@ -33,6 +33,7 @@ inline constexpr const char* Texture2D = "Texture2D";
 inline constexpr const char* TextAsset = "TextAsset";
 inline constexpr const char* Material = "Material";
 inline constexpr const char* Scene = "Scene";
+inline constexpr const char* RenderPipelineAsset = "RenderPipelineAsset";  // "*.pipeline.json"
 inline constexpr const char* AssetBundle = "AssetBundle";          // a bundle file
 inline constexpr const char* CatalogSettings = "CatalogSettings";  // "aa/settings.json"
 inline constexpr const char* ContentCatalog = "ContentCatalog";    // the content catalogue

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+#include "engine/Sprite.h"
+
+namespace Orvel {
+
+// Draws a sprite. The headless engine draws nothing; the renderer holds what
+// it would draw, and whether it draws (enabled).
+class SpriteRenderer final : public Behaviour {
+public:
+    // Reads as null once the sprite is destroyed.
+    Ref<Sprite> sprite;
+};
+
+}  // namespace Orvel

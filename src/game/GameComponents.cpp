@@ -1,0 +1,44 @@
+#include "game/GameComponents.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/Log.h"
+#include "core/gameFlowObject.h"
+#include "engine/ComponentFactory.h"
+#include "engine/SceneManager.h"
+#include "game/DebugConsoleInstaller.h"
+#include "game/MainScene.h"
+#include "native/NativeLibrary.h"
+
+namespace {
+
+// A scene file is a few object trees; anything larger is not one.
+constexpr int32_t kMaxSceneFileBytes = 16 << 20;
+
+std::optional<std::string> ReadSceneFile(const std::string& path) {
+    const int32_t length = Native::ReadPackageFile(path.c_str(), nullptr, 0, 0);
+    if (length < 0) return std::nullopt;
+    if (length > kMaxSceneFileBytes) {
+        Common::Log::Error("scene file '" + path + "' is larger than a scene file can be");
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(length), '\0');
+    const int32_t read =
+        Native::ReadPackageFile(path.c_str(), reinterpret_cast<uint8_t*>(text.data()), 0, length);
+    if (read != length) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+void RegisterGameComponents() {
+    Orvel::ComponentFactory::Register<MainScene>("MainScene");
+    Orvel::ComponentFactory::Register<gameFlowObject>("gameFlowObject");
+    Orvel::ComponentFactory::Register<DebugConsoleInstaller>("DebugConsoleInstaller");
+}
+
+void UsePackageSceneFiles() {
+    Orvel::SceneManager::SetSceneFileReader(&ReadSceneFile);
+}

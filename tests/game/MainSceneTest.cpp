@@ -1,0 +1,231 @@
+// The boot routine on both of its paths, driven through the boot scene file
+// of a package, as the engine loads it at program start and at every restart.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Singleton.h"
+#include "core/SingletonPool.h"
+#include "core/gameFlowObject.h"
+#include "engine/GameObject.h"
+#include "engine/QualitySettings.h"
+#include "engine/RenderPipelineAsset.h"
+#include "engine/SceneManager.h"
+#include "engine/WorkerPool.h"
+#include "engine/addressables/Addressables.h"
+#include "files/AssetPackageFixture.h"
+#include "files/assets/AddressableMgr.h"
+#include "game/GameComponents.h"
+#include "game/GameFlowFixture.h"
+#include "game/MainScene.h"
+#include "graphics/GameLaunchVideoPlayer.h"
+
+namespace {
+
+using Orvel::AddressableAssets::Addressables;
+
+constexpr const char* kBootSceneFile = R"({"name": "MainScene", "roots": [
+    {"name": "MainScene", "components": [{"type": "MainScene"}]}]})";
+constexpr const char* kLaunchSceneFile = R"({"name": "LaunchScene", "roots": [
+    {"name": "gameFlowObject", "components": [{"type": "gameFlowObject"}]}]})";
+
+const std::vector<std::string> kFirstLaunch = {"10113012", "10113014", "10113015", "10113016",
+                                               "10113017"};
+const std::vector<std::string> kReEntry = {"10113012", "10113013", "10113014",
+                                           "10113015", "10113016", "10113017"};
+
+// A manager of the finished game that a re-entry must purge.
+class LeftoverManager : public Singleton<LeftoverManager> {};
+
+class BootTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        MainScene::IsGameLaunchFirst = true;
+        AddressableMgr::Instance()->UnInit();
+        RegisterGameComponents();
+        UsePackageSceneFiles();
+        Script("main", "function HostCallLuaUpdate(dt) end");
+        FileSystemFixture::Write(files_->package(), MainScene::kBootScene, kBootSceneFile);
+        Add(MainScene::kLaunchVideo, "not decoded");
+        assets_ = std::make_unique<AssetPackage>(*files_);
+        assets_->AddBundle("launch.bundle", {{"launch.orvel", kLaunchSceneFile},
+                                            {"high.pipeline.json", R"({"renderScale": 1})"}});
+        assets_->assets = {
+            {MainScene::kLaunchSceneAddress, "Scene", "launch.bundle", "launch.orvel"},
+            {MainScene::kPipelineAddress, "RenderPipelineAsset", "launch.bundle",
+             "high.pipeline.json"},
+        };
+        assets_->WriteCatalog();
+        for (const auto& row : assets_->Rows()) rows_.push_back(row);
+    }
+    void TearDown() override {
+        GameLaunchVideoPlayer::StaticQuit();
+        GameFlowTest::TearDown();
+        Orvel::SceneManager::SetSceneFileReader({});
+        AddressableMgr::Instance()->UnInit();
+        MainScene::IsGameLaunchFirst = true;
+    }
+
+    // Loads the boot scene and runs frames until its routine has ended.
+    void Boot() {
+        Orvel::SceneManager::LoadScene(MainScene::kBootScene);
+        RunBoot();
+    }
+    // Worker results (the crash-report client's check) are waited for, so
+    // the frame count does not depend on the machine's speed.
+    static void RunBoot() {
+        Frames(1);
+        for (int i = 0; i < 200 && MainScene::LastBootOutcome() == MainScene::BootOutcome::Running;
+             ++i) {
+            Orvel::WorkerPool::WaitIdle();
+            Frames(1);
+        }
+        Frames(2);  // the launch scene's component starts
+    }
+
+    static std::vector<std::string> BootSceneEvents() {
+        std::vector<std::string> events;
+        for (const auto& e : BootEvents())
+            if (e.rfind("1011301", 0) == 0) events.push_back(e);
+        return events;
+    }
+    static bool HasPersistentRoot(const std::string& name) {
+        const auto& roots = Orvel::SceneManager::GetPersistentScene().GetRootGameObjects();
+        return std::any_of(roots.begin(), roots.end(),
+                           [&](Orvel::GameObject* obj) { return obj->GetName() == name; });
+    }
+    static Orvel::GameObject* Persistent(const std::string& name) {
+        Orvel::GameObject* obj = Orvel::GameObject::Create(name);
+        Orvel::SceneManager::DontDestroyOnLoad(obj);
+        return obj;
+    }
+
+    void BootWithoutFileSystem(bool first);
+
+    std::unique_ptr<AssetPackage> assets_;
+};
+
+TEST_F(BootTest, FirstLaunchReportsItsEventsAndStartsTheScripts) {
+    WriteCatalogue();
+    Orvel::SceneManager::LoadScene(MainScene::kBootScene);
+    // While the boot waits for the video, the high-quality pipeline is active.
+    for (int i = 0; i < 100 && BootSceneEvents().size() < 3; ++i) {
+        Orvel::WorkerPool::WaitIdle();
+        Frames(1);
+    }
+    ASSERT_NE(Orvel::GraphicsSettings::renderPipelineAsset(), nullptr);
+    EXPECT_EQ(Orvel::QualitySettings::renderPipeline(), Orvel::GraphicsSettings::renderPipelineAsset());
+    EXPECT_EQ(Orvel::GraphicsSettings::renderPipelineAsset()->GetName(), "high");
+    RunBoot();
+    EXPECT_EQ(BootSceneEvents(), kFirstLaunch);
+    EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+    EXPECT_FALSE(MainScene::IsGameLaunchFirst);
+    EXPECT_TRUE(Logged("MainScene Awake IsGameLaunchFirst"));
+    ASSERT_NE(gameFlowObject::Instance, nullptr);
+    EXPECT_NE(gameFlowObject::Instance->LuaGlobal, nullptr);
+    // The launch video plays, and the script start follows the boot.
+    EXPECT_TRUE(GameLaunchVideoPlayer::Instance()->isPlaying());
+    const auto all = BootEvents();
+    EXPECT_NE(std::find(all.begin(), all.end(), "10113039"), all.end());
+    // The boot scene went with the launch scene; the pipeline's handle was given back.
+    EXPECT_FALSE(Orvel::GameObject::Find("MainScene"));
+    EXPECT_EQ(Addressables::BundleReferenceCount("launch.bundle"), 1);  // the launch scene's
+}
+
+TEST_F(BootTest, ReEntryKeepsTheNamedObjectsAndPurgesTheRest) {
+    WriteCatalogue();
+    Boot();
+    for (const std::string& name : MainScene::KeptPersistentObjects())
+        if (!HasPersistentRoot(name)) Persistent(name);
+    Persistent("FinishedGameObject");
+    Singleton<LeftoverManager>::Instance();
+    const auto before = BootEvents().size();
+
+    const Orvel::Ref<gameFlowObject> oldFlow(gameFlowObject::Instance);
+    oldFlow->GotoUpdateScene();
+    RunBoot();
+
+    const auto all = BootEvents();
+    std::vector<std::string> reEntry;
+    for (size_t i = before; i < all.size(); ++i)
+        if (all[i].rfind("1011301", 0) == 0) reEntry.push_back(all[i]);
+    EXPECT_EQ(reEntry, kReEntry);
+    for (const std::string& name : MainScene::KeptPersistentObjects())
+        EXPECT_TRUE(HasPersistentRoot(name)) << name;
+    EXPECT_FALSE(HasPersistentRoot("FinishedGameObject"));
+    EXPECT_FALSE(Singleton<LeftoverManager>::HasInstance());
+    // A fresh environment runs the scripts again.
+    ASSERT_NE(gameFlowObject::Instance, nullptr);
+    EXPECT_TRUE(Orvel::IsNull(oldFlow));
+    EXPECT_NE(gameFlowObject::Instance->LuaGlobal, nullptr);
+    EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+}
+
+TEST_F(BootTest, ReEntryWithoutAGameDestroysNothingAndStillPurges) {
+    WriteCatalogue();
+    MainScene::IsGameLaunchFirst = false;
+    Persistent("Stray");
+    Singleton<LeftoverManager>::Instance();
+    Boot();
+    EXPECT_TRUE(HasPersistentRoot("Stray"));
+    EXPECT_FALSE(Singleton<LeftoverManager>::HasInstance());
+    EXPECT_EQ(BootSceneEvents(), kReEntry);
+}
+
+// No file catalogue in the package: the file system cannot start.
+void BootTest::BootWithoutFileSystem(bool first) {
+    MainScene::IsGameLaunchFirst = first;
+    Singleton<LeftoverManager>::Instance();
+    Boot();
+    EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::Failed);
+    EXPECT_TRUE(log.HasError("FileSystem.Instance.Initialize failed！！"));
+    const std::vector<std::string> expected =
+        first ? std::vector<std::string>{"10113012", "10113014"}
+              : std::vector<std::string>{"10113012", "10113013", "10113014"};
+    EXPECT_EQ(BootSceneEvents(), expected);
+    // Re-entry purged the singletons before the file system failed.
+    EXPECT_EQ(Singleton<LeftoverManager>::HasInstance(), first);
+    // The boot scene stays; no script environment came.
+    EXPECT_TRUE(Orvel::GameObject::Find("MainScene"));
+    EXPECT_EQ(gameFlowObject::Instance, nullptr);
+    EXPECT_EQ(MainScene::IsGameLaunchFirst, first);
+}
+
+TEST_F(BootTest, AFileSystemFailureEndsTheFirstLaunch) {
+    BootWithoutFileSystem(true);
+}
+
+TEST_F(BootTest, AFileSystemFailureEndsTheReEntry) {
+    BootWithoutFileSystem(false);
+}
+
+TEST_F(BootTest, AStepThatFailsEndsTheBootBeforeTheLaunchScene) {
+    // The launch scene's address names nothing in the catalog.
+    assets_->assets.erase(assets_->assets.begin());
+    assets_->WriteCatalog();
+    WriteCatalogue();
+    Boot();
+    EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::Failed);
+    EXPECT_TRUE(log.HasError(MainScene::kLaunchSceneAddress));
+    const auto events = BootSceneEvents();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "10113017"), events.end());
+    EXPECT_EQ(gameFlowObject::Instance, nullptr);
+    EXPECT_EQ(Addressables::LiveOperationCount(), 0);
+}
+
+TEST_F(BootTest, ALaunchVideoThatNeverPlaysCostsItsTimeOutsOnly) {
+    std::filesystem::remove(files_->package() + "/" + MainScene::kLaunchVideo);
+    std::erase_if(rows_, [](const CatalogueRow& row) { return row.name == MainScene::kLaunchVideo; });
+    WriteCatalogue();
+    Boot();
+    EXPECT_EQ(BootSceneEvents(), kFirstLaunch);
+    EXPECT_FALSE(GameLaunchVideoPlayer::Instance()->isPlaying());
+    ASSERT_NE(gameFlowObject::Instance, nullptr);
+}
+
+}  // namespace
