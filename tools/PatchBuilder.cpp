@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "engine/ZipArchive.h"
 #include "files/FileDatabase.h"
 #include "files/MD5Utils.h"
@@ -134,28 +135,6 @@ std::optional<std::string> VersionOf(const Package& package) {
     }
 }
 
-// A folder of our own for the binary patches while they are made.
-class WorkFolder {
-public:
-    WorkFolder() {
-        std::string pattern = (fs::temp_directory_path() / "hosttool-patch-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a work folder: " +
-                                     std::string(std::strerror(errno)));
-        path_ = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // The program gets the paths as its arguments, never through a shell, so no
 // file name can turn into a command.
@@ -217,7 +196,7 @@ void AddWhole(Patch& patch, const std::string& name, Bytes bytes) {
 }
 
 void AddChanged(Patch& patch, const std::string& name, const DataFile& from, const DataFile& to,
-                const WorkFolder& work) {
+                const ScratchFolder& work) {
     Bytes bytes = ReadFile(to.path);
     const fs::path diffPath = work / ("diff-" + std::to_string(patch.entries.size()));
     patch.catalog.files.push_back(Describe(name, "M", to.md5, from.md5, to.size));
@@ -230,7 +209,7 @@ void AddChanged(Patch& patch, const std::string& name, const DataFile& from, con
     AddWhole(patch, name, std::move(bytes));
 }
 
-void AddDataFiles(Patch& patch, const Package& from, const Package& to, const WorkFolder& work) {
+void AddDataFiles(Patch& patch, const Package& from, const Package& to, const ScratchFolder& work) {
     std::set<std::string> names;
     for (const auto& files : {&from.files, &to.files})
         for (const auto& [name, file] : *files) names.insert(name);
@@ -321,7 +300,8 @@ PatchReport BuildPatch(const fs::path& oldPackage, const fs::path& newPackage,
     patch.catalog.from_hash = Framework::MD5Utils::GetMD5(from.catalogueBytes);
     patch.catalog.to_hash = Framework::MD5Utils::GetMD5(to.catalogueBytes);
     {
-        const WorkFolder work;
+        // The binary patches are made here.
+        const ScratchFolder work(fs::temp_directory_path() / "hosttool-patch-XXXXXX");
         AddDataFiles(patch, from, to, work);
     }
     AddCatalogue(patch, from, to);

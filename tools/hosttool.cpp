@@ -33,8 +33,13 @@ void LoadScriptKey() {
 int RunPackage(const Args& args) {
     LoadScriptKey();
     const auto report = Tools::BuildPackage(args[0], args[1]);
-    std::printf("package: %d scripts encoded, %d files copied into %s\n", report.scripts, report.files,
-                args[1].c_str());
+    std::printf(
+        "package: %d scripts encoded, %d files copied, %d tables, %zu bundle assets into %s\n",
+        report.scripts, report.files, report.tables, report.assets, args[1].c_str());
+    if (report.patch)
+        std::printf("package: ships the patch to %s (%s, %llu bytes, md5 %s)\n",
+                    report.patchVersion.c_str(), Tools::kShippedPatchArchive,
+                    static_cast<unsigned long long>(report.patch->size), report.patch->md5.c_str());
     return 0;
 }
 
@@ -64,7 +69,10 @@ int RunPatch(const Args& args) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"package", "package SRC OUT   build a package folder from content sources", 2, RunPackage},
+        {"package",
+         "package SRC OUT   build a package folder from content or a game folder "
+         "(SRC/package.json)",
+         2, RunPackage},
         {"catalog", "catalog DIR       list the files of DIR in DIR/files.dbx and files.csv", 1,
          RunCatalog},
         {"table", "table SRC OUT     write a configuration table from its JSON description", 2,

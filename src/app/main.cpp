@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,6 +24,7 @@
 #include "game/GameComponents.h"
 #include "game/MainScene.h"
 #include "native/NativeLibrary.h"
+#include "platform/SdkSimulator.h"
 
 namespace {
 
@@ -119,6 +121,20 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
     return options;
 }
 
+// Headless, the analytics events go nowhere: the log shows them instead, so
+// a reader sees the boot's stages.
+void EchoAnalyticsEvents() {
+    Platform::SdkSimulator::Behaviour echo;
+    echo.replyFn = [](const Platform::SdkSimulator::Request& request) {
+        static const std::regex name(R"re("eventName"\s*:\s*"([^"]*)")re");
+        std::smatch match;
+        if (std::regex_search(request.text, match, name))
+            Common::Log::Info("analytics event " + match[1].str());
+        return std::string(R"({"code":1})");
+    };
+    Platform::SdkSimulator::Set("ZendriEventReport", "vrk_ZDRReportEvent", std::move(echo));
+}
+
 bool ScriptsRunning() {
     return gameFlowObject::Instance && gameFlowObject::Instance->LuaGlobal;
 }
@@ -183,6 +199,7 @@ int main(int argc, char** argv) {
     Native::SetPackageRoot(options->package);
     if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
+    EchoAnalyticsEvents();
     RegisterGameComponents();
     UsePackageSceneFiles();
     Orvel::SceneManager::LoadScene(MainScene::kBootScene);

@@ -153,7 +153,10 @@ void BindSwitches(Lua::Env& env) {
     // driver quits once the current frame is over.
     Lua::Class<Orvel::Application>(env, "Orvel.Application")
         .staticFunction("Quit", &Orvel::Application::Quit)
-        .staticFunction("isDebugBuild", &Orvel::Application::isDebugBuild);
+        .staticFunction("isDebugBuild", &Orvel::Application::isDebugBuild)
+        .staticProperty("persistentDataPath", [] { return Orvel::Application::persistentDataPath(); })
+        .staticProperty("streamingAssetsPath",
+                        [] { return Orvel::Application::streamingAssetsPath(); });
 
     Lua::Class<gameFlowObject>(env, "gameFlowObject").staticProperty("AppIsQuit", [] {
         return gameFlowObject::AppIsQuit.load();

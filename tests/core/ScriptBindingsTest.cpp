@@ -16,6 +16,7 @@
 #include "core/LogCapture.h"
 #include "core/OrvelUtils.h"
 #include "core/gameFlowObject.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "native/LuaClass.h"
@@ -172,6 +173,21 @@ TEST_F(CoreBindingsTest, AppIsQuitIsReadOnly) {
     ErrorOf("Host.gameFlowObject.AppIsQuit = false");
     EXPECT_TRUE(gameFlowObject::AppIsQuit);
     ErrorOf("Host.EnvConfig.IsRelease = false");
+}
+
+TEST_F(CoreBindingsTest, ScriptsReadTheApplicationsFoldersAndAskItToQuit) {
+    Orvel::Application::Configure({.packagePath = "/pkg", .persistentDataPath = "/data"});
+    EXPECT_EQ(Eval<std::string>("return Host.Orvel.Application.persistentDataPath"), "/data");
+    EXPECT_EQ(Eval<std::string>("return Host.Orvel.Application.streamingAssetsPath"), "/pkg");
+    ErrorOf("Host.Orvel.Application.persistentDataPath = '/elsewhere'");
+    EXPECT_FALSE(Orvel::Application::isQuitRequested());
+    env_.DoString("Host.Orvel.Application.Quit()");
+    EXPECT_TRUE(Orvel::Application::isQuitRequested());
+    // The request is the frame driver's to act on; a new engine forgets it.
+    EXPECT_TRUE(Orvel::Application::isPlaying());
+    Orvel::Engine::Reset();
+    EXPECT_FALSE(Orvel::Application::isQuitRequested());
+    Orvel::Application::Configure({});
 }
 
 }  // namespace

@@ -1,1 +1,0 @@
-Host.Common.Log.Info("demo quit")

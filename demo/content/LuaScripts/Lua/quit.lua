@@ -1,0 +1,1 @@
+Host.Common.Log.Info("demo: quit: the game says goodbye")
