@@ -45,6 +45,10 @@ TEST_F(AddressablesTest, LoadsEachAssetKindByAddress) {
     ASSERT_NE(atlasSprite.Result(), nullptr) << atlasSprite.OperationExceptionText();
     EXPECT_EQ(atlasSprite.Result()->rect(), (Rect{4, 4, 4, 4}));
     EXPECT_EQ(atlasSprite.Result()->GetName(), "b");
+    // A sprite of an atlas is packed: its UV rectangle is a part of the page.
+    EXPECT_TRUE(atlasSprite.Result()->packed());
+    EXPECT_EQ(atlasSprite.Result()->GetInnerUV(), (Vector4{0.5f, 0.5f, 1, 1}));
+    EXPECT_FALSE(sprite.Result()->packed());
     ASSERT_NE(text.Result(), nullptr);
     EXPECT_EQ(text.Result()->text(), "hello bundle");
     ASSERT_NE(dynamic_cast<TextAsset*>(anyText.Result()), nullptr);  // the entry's own type

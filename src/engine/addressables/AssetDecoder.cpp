@@ -89,6 +89,7 @@ Sprite* AtlasSprite(const EntryReader& in, const std::string& subName, DecodedAs
         Texture2D* texture = DecodeTexture(in, out);
         Sprite* sprite = Keep(out, Sprite::Create(texture, rect, Vector2{0.5f, 0.5f}));
         sprite->SetName(subName);
+        sprite->SetPacked(true);  // its texture is the atlas page
         return sprite;
     }
     in.Bad("the atlas has no sprite '" + subName + "'");
