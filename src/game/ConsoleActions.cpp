@@ -24,16 +24,13 @@ void ConsoleActions::RegisterActions() {
     }
 }
 
+// The manager's forms without a list scan into a new one first.
 void ConsoleActions::SpriteToMesh_ShowAsSprite() {
-    SpriteToMeshRendererManager::RendererList list;
-    SpriteToMeshRendererManager::ScanSpriteRendererList(list);
-    SpriteToMeshRendererManager::ShowAsSprites(list);
+    SpriteToMeshRendererManager::ShowAsSprites();
 }
 
 void ConsoleActions::SpriteToMesh_ShowAsMesh() {
-    SpriteToMeshRendererManager::RendererList list;
-    SpriteToMeshRendererManager::ScanSpriteRendererList(list);
-    SpriteToMeshRendererManager::ShowAsMeshes(list);
+    SpriteToMeshRendererManager::ShowAsMeshes();
 }
 
 }  // namespace Logic

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/gameFlowObject.h"
 #include "engine/ComponentFactory.h"
+#include "engine/DebugConsole.h"
 #include "engine/SceneManager.h"
 #include "game/DebugConsoleInstaller.h"
 #include "game/MainScene.h"
@@ -37,6 +38,10 @@ void RegisterGameComponents() {
     Orvel::ComponentFactory::Register<MainScene>("MainScene");
     Orvel::ComponentFactory::Register<gameFlowObject>("gameFlowObject");
     Orvel::ComponentFactory::Register<DebugConsoleInstaller>("DebugConsoleInstaller");
+    // The console itself, for a boot scene that carries it: listed before
+    // MainScene, it exists when the boot switches it off in a release build
+    // (an installer adds it only when the scene starts, after the boot began).
+    Orvel::ComponentFactory::Register<Orvel::DebugConsole>("DebugConsole");
 }
 
 void UsePackageSceneFiles() {

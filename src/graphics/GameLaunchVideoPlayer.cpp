@@ -16,6 +16,16 @@ namespace {
 
 constexpr float kPollSeconds = 0.01f;
 
+// A pause of wall-clock frame time: the game's time scale must not stretch the
+// boot's video waits, nor hold them for good when the game is paused at 0.
+Orvel::Task<void> UnscaledDelay(float seconds) {
+    float waited = 0;
+    do {
+        co_await Orvel::NextFrameAsync();
+        waited += Orvel::Time::unscaledDeltaTime();
+    } while (waited < seconds);
+}
+
 // The copy a patch put in the data folder wins over the packaged one.
 std::string VideoPath(const std::string& videoUrl) {
     // Scripts arrive by download: a name must not reach outside the content root.
@@ -111,7 +121,7 @@ Orvel::Task<void> GameLaunchVideoPlayer::WaitUntilPlaying(
     std::shared_ptr<GameLaunchVideoPlayer> self, float timeout) {
     float elapsed = 0;
     while (!self->isPlaying() && elapsed < timeout) {
-        co_await Orvel::Delay(kPollSeconds);
+        co_await UnscaledDelay(kPollSeconds);
         // Only the last frame's length counts, so frames shorter than a poll
         // stretch the wait beyond its time-out.
         elapsed += Orvel::Time::unscaledDeltaTime();

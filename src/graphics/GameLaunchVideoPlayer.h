@@ -59,7 +59,8 @@ public:
     // earlier one, A and B are swapped when B < A, looping off unsets both.
     void SetAbLoopByFrame(bool loop, int32_t fa, int32_t fb);
     // Completes once the video plays, or once the frame times seen at its polls
-    // (every 10 ms) add up to timeout seconds.
+    // (every 10 ms) add up to timeout seconds; all of it unscaled time, so a
+    // paused game still gets to the end.
     Orvel::Task<void> WaitVideoPlay(float timeout);
     // An unstarted task that waits as WaitVideoPlay does, then outputs isPlaying.
     std::shared_ptr<CSTab> TabWaitVideoPlay(float timeout);

@@ -11,10 +11,12 @@
 #include "core/Singleton.h"
 #include "core/SingletonPool.h"
 #include "core/gameFlowObject.h"
+#include "engine/DebugConsole.h"
 #include "engine/GameObject.h"
 #include "engine/QualitySettings.h"
 #include "engine/RenderPipelineAsset.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/WorkerPool.h"
 #include "engine/addressables/Addressables.h"
 #include "files/AssetPackageFixture.h"
@@ -29,6 +31,7 @@ namespace {
 using Orvel::AddressableAssets::Addressables;
 
 constexpr const char* kBootSceneFile = R"({"name": "MainScene", "roots": [
+    {"name": "DebugConsole", "components": [{"type": "DebugConsole"}]},
     {"name": "MainScene", "components": [{"type": "MainScene"}]}]})";
 constexpr const char* kLaunchSceneFile = R"({"name": "LaunchScene", "roots": [
     {"name": "gameFlowObject", "components": [{"type": "gameFlowObject"}]}]})";
@@ -134,6 +137,13 @@ TEST_F(BootTest, FirstLaunchReportsItsEventsAndStartsTheScripts) {
     EXPECT_NE(std::find(all.begin(), all.end(), "10113039"), all.end());
     // The boot scene went with the launch scene; the pipeline's handle was given back.
     EXPECT_FALSE(Orvel::GameObject::Find("MainScene"));
+    // A release build: the console the boot scene carries is switched off
+    // and kept in the persistent scene.
+    ASSERT_TRUE(HasPersistentRoot(Orvel::DebugConsole::kObjectName));
+    const auto* console = Orvel::GameObject::Find(Orvel::DebugConsole::kObjectName)
+                              ->GetComponent<Orvel::DebugConsole>();
+    ASSERT_NE(console, nullptr);
+    EXPECT_FALSE(console->enabled());
     EXPECT_EQ(Addressables::BundleReferenceCount("launch.bundle"), 1);  // the launch scene's
 }
 
@@ -164,6 +174,20 @@ TEST_F(BootTest, ReEntryKeepsTheNamedObjectsAndPurgesTheRest) {
     EXPECT_TRUE(Orvel::IsNull(oldFlow));
     EXPECT_NE(gameFlowObject::Instance->LuaGlobal, nullptr);
     EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+}
+
+// The scripts stopped the launch video and paused the game before the
+// restart: the boot's video wait still ends at its time-out.
+TEST_F(BootTest, ReEntryFromAPausedGameWithoutItsVideoStillLoadsTheLaunchScene) {
+    WriteCatalogue();
+    Boot();
+    GameLaunchVideoPlayer::Instance()->StopPlayVideo();
+    Orvel::Time::SetTimeScale(0);
+    gameFlowObject::Instance->GotoUpdateScene();
+    RunBoot();
+    EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+    ASSERT_NE(gameFlowObject::Instance, nullptr);
+    EXPECT_FALSE(GameLaunchVideoPlayer::Instance()->isPlaying());
 }
 
 TEST_F(BootTest, ReEntryWithoutAGameDestroysNothingAndStillPurges) {

@@ -290,8 +290,9 @@ TEST_F(LaunchVideoTest, WaitVideoPlayEndsAsSoonAsTheVideoPlays) {
 }
 
 // Only the length of the frame before each 10 ms poll is counted, in unscaled
-// time: frames shorter than a poll stretch the wait, and the time scale
-// changes nothing of what is counted.
+// time: frames shorter than a poll stretch the wait. The time scale changes
+// neither the polls nor what is counted; a game paused at scale 0 still gets
+// to the end of the wait.
 TEST_F(LaunchVideoTest, AMissingVideoNeverPlaysAndTheWaitEndsAtItsTimeOutInFrameTime) {
     struct Row {
         float dt;
@@ -302,6 +303,8 @@ TEST_F(LaunchVideoTest, AMissingVideoNeverPlaysAndTheWaitEndsAtItsTimeOutInFrame
         {0.010f, 1.0f, 99, 102},   // one poll a frame, 10 ms each
         {0.005f, 1.0f, 398, 404},  // one poll every two frames, 5 ms each
         {0.010f, 2.0f, 99, 102},   // still 10 ms counted per poll
+        {0.010f, 0.5f, 99, 102},   // still one poll a frame
+        {0.010f, 0.0f, 99, 102},   // paused
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.dt << " x" << row.timeScale);
