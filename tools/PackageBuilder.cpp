@@ -208,9 +208,8 @@ void ShipPatch(const PatchLayout& patch, const fs::path& current, const fs::path
     fs::remove_all(next);
 }
 
-void BuildGame(const fs::path& source, const fs::path& output, const fs::path& work,
-               PackageReport& report) {
-    const Layout layout = ReadLayout(source);
+void BuildGame(const fs::path& source, const Layout& layout, const fs::path& output,
+               const fs::path& work, PackageReport& report) {
     fs::create_directories(output);
     AddLayer(source, output, true, report);
     WriteVersionFile(output, layout.version);
@@ -234,8 +233,19 @@ void RefuseOverlap(const fs::path& source, const fs::path& output) {
                                  source.string() + " must not overlap");
 }
 
-// What an earlier build left: a catalogue or the scripts.
+// Script sources: a build writes only their encoded ".lua.bytes" form, so a
+// folder holding them is somebody's content, not a package.
+bool HoldsScriptSources(const fs::path& folder) {
+    const fs::path scripts = folder / kScriptFolder;
+    if (!fs::is_directory(scripts)) return false;
+    for (const auto& entry : fs::recursive_directory_iterator(scripts))
+        if (entry.is_regular_file() && entry.path().extension() == ".lua") return true;
+    return false;
+}
+
+// What an earlier build left: a catalogue or the encoded scripts.
 bool IsPackageFolder(const fs::path& folder) {
+    if (HoldsScriptSources(folder)) return false;
     return fs::exists(folder / "files.dbx") || fs::is_directory(folder / "LuaScripts");
 }
 
@@ -283,11 +293,15 @@ PackageReport BuildPackage(const fs::path& source, const fs::path& requested) {
         throw std::runtime_error(output.string() +
                                  " holds files but no package; refusing to replace it");
     RefuseOverlap(source, output);
+    std::optional<Layout> layout;
+    if (fs::is_regular_file(source / kPackageLayoutFile)) layout = ReadLayout(source);
+    // The overlay may lie outside the sources; it is read while OUT is built.
+    if (layout && layout->patch) RefuseOverlap(layout->patch->overlay, output);
     const Staging staging(output);
     const fs::path built = staging / "package";
     PackageReport report;
-    if (fs::is_regular_file(source / kPackageLayoutFile)) {
-        BuildGame(source, built, staging / "work", report);
+    if (layout) {
+        BuildGame(source, *layout, built, staging / "work", report);
     } else {
         fs::create_directories(built);
         CopyContent(source, built, report);

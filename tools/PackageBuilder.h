@@ -34,7 +34,9 @@
 // had without them.
 //
 // OUT is built beside itself and put in place whole: a failure leaves OUT as
-// it was, and a success replaces everything OUT held.
+// it was, and a success replaces everything OUT held. So OUT must be missing,
+// empty or an earlier package: a catalogue or encoded scripts, and no script
+// sources ("LuaScripts/Lua/**.lua").
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,7 +63,8 @@ inline constexpr const char* kShippedPatchOffer = "LuaScripts/Lua/patch_offer.lu
 
 // Throws std::exception with a readable message on any failure (OUT is then
 // untouched); the script key must have been set (Native::SetScriptKey)
-// before. OUT may neither lie inside SRC nor hold it.
+// before. OUT may neither lie inside SRC or the patch's overlay nor hold
+// either.
 PackageReport BuildPackage(const std::filesystem::path& source,
                            const std::filesystem::path& output);
 

@@ -135,7 +135,6 @@ std::optional<std::string> VersionOf(const Package& package) {
     }
 }
 
-
 // The program gets the paths as its arguments, never through a shell, so no
 // file name can turn into a command.
 void RunBsdiff(const fs::path& oldFile, const fs::path& newFile, const fs::path& patch) {

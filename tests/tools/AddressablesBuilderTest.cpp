@@ -6,6 +6,7 @@
 #include "AddressablesBuilder.h"
 #include "engine/EngineFixture.h"
 #include "engine/ImageConversion.h"
+#include "engine/RenderPipelineAsset.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
@@ -44,12 +45,14 @@ TEST_F(AddressablesBuilderTest, BuildsAPackageTheCatalogLoads) {
               R"({"sprites": [{"name": "dot", "x": 1, "y": 1, "width": 2, "height": 2}]})");
     dir.Write("src/ui/Assets/Text/a.txt", "text a");
     dir.Write("src/world/Assets/Scenes/Map.scene.json", R"({"name": "Map", "roots": []})");
+    dir.Write("src/world/Assets/Scenes/Launch.orvel", R"({"name": "Launch", "roots": []})");
+    dir.Write("src/world/Assets/Settings/High.pipeline.json", R"({"renderScale": 0.5})");
     dir.Write("src/labels.json", R"({"Assets/Text/a.txt": ["ui"], "Assets/UI/icon.png": ["ui"]})");
     dir.Write("src/dependencies.json", R"({"world": ["ui"]})");
 
     const Tools::BundlesReport report = Tools::BuildBundles(dir / "src", dir / "out");
     EXPECT_EQ(report.bundles, 2u);
-    EXPECT_EQ(report.assets, 4u);
+    EXPECT_EQ(report.assets, 6u);
 
     Application::Configure({dir / "out", dir / "data"});
     auto sprite = Addressables::LoadAssetAsync<Sprite>("Assets/UI/common.spriteatlas[dot]");
@@ -62,7 +65,15 @@ TEST_F(AddressablesBuilderTest, BuildsAPackageTheCatalogLoads) {
     ASSERT_EQ(labelled.Result().size(), 2u) << labelled.OperationExceptionText();
     EXPECT_EQ(dynamic_cast<TextAsset*>(labelled.Result()[0])->text(), "text a");
 
+    auto pipeline = Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/High.pipeline.json");
+    Pump(pipeline);
+    ASSERT_NE(pipeline.Result(), nullptr) << pipeline.OperationExceptionText();
+    EXPECT_EQ(pipeline.Result()->renderScale(), 0.5f);
+    Addressables::Release(pipeline);
+
     std::vector<std::shared_ptr<ResourceLocation>> scene;
+    ASSERT_TRUE(init.Result()->Locate("Assets/Scenes/Launch.orvel", "Scene", scene));
+    scene.clear();
     ASSERT_TRUE(init.Result()->Locate("Assets/Scenes/Map.scene.json", "Scene", scene));
     ASSERT_EQ(scene[0]->Dependencies().size(), 2u);
     EXPECT_EQ(scene[0]->Dependencies()[1]->PrimaryKey(), "ui.bundle");

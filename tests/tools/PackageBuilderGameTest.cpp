@@ -126,6 +126,7 @@ TEST_F(PackageBuilderGameTest, BuildsScriptsTablesBundlesVersionAndCatalogueLast
         ++listed;
     }
     EXPECT_EQ(catalogue.FileDescriptions().size(), listed);
+    EXPECT_TRUE(fs::is_regular_file(out() / "files.csv"));
     EXPECT_TRUE(catalogue.FileDescriptions().Find(Tools::kShippedPatchArchive));
     EXPECT_TRUE(
         catalogue.FileDescriptions().Find(std::string(Tools::kShippedPatchOffer) + ".bytes"));
@@ -223,15 +224,56 @@ TEST_F(PackageBuilderGameTest, AFailureLeavesOutAsItWas) {
 }
 
 TEST_F(PackageBuilderGameTest, OutMayNeitherLieInsideTheSourcesNorHoldThem) {
-    dir.Write("out/package/old.txt", "kept");
-    EXPECT_THROW(Tools::BuildPackage(source(), source() / "content/built"), std::runtime_error);
-    EXPECT_THROW(Tools::BuildPackage(source(), source()), std::runtime_error);
-    EXPECT_THROW(Tools::BuildPackage(source(), dir.path()), std::runtime_error);
-    EXPECT_FALSE(fs::exists(source() / "content/built"));
-    EXPECT_EQ(ScratchDir::Read(out() / "old.txt"), "kept");
-    // A build replaces OUT whole, so a folder of other files is not taken for one.
-    EXPECT_THROW(Build(), std::runtime_error);
-    EXPECT_EQ(ScratchDir::Read(out() / "old.txt"), "kept");
+    // Each OUT looks like an earlier package, so only the overlap can stop it.
+    dir.Write("files.dbx", "a catalogue");
+    dir.Write("game/files.dbx", "a catalogue");
+    dir.Write("game/content/built/files.dbx", "a catalogue");
+    for (const fs::path& output : {source() / "content/built", source(), dir.path()}) {
+        SCOPED_TRACE(output.string());
+        EXPECT_THROW(Tools::BuildPackage(source(), output), std::runtime_error);
+        EXPECT_EQ(ScratchDir::Read(output / "files.dbx"), "a catalogue");
+    }
+    EXPECT_EQ(ScratchDir::Read(source() / "content/LuaScripts/Lua/main.lua"), kMainV1);
+
+    // Nor the patch's overlay, which may lie outside the game folder.
+    fs::rename(source() / "next", dir / "v2");
+    dir.Write("game/package.json",
+              R"({"version": "1.0.0", "patch": {"version": "1.0.1", "overlay": "../v2"}})");
+    EXPECT_THROW(Tools::BuildPackage(source(), dir / "v2/content/built"), std::runtime_error);
+    EXPECT_EQ(Listing(dir / "v2"), (std::vector<std::string>{"content/LuaScripts/Lua/main.lua",
+                                                             "tables/settings.json"}));
+    EXPECT_TRUE(Build().patch);
+}
+
+// A build replaces OUT whole, so a mistyped OUT must not be taken for a
+// package and deleted with everything in it.
+TEST_F(PackageBuilderGameTest, OnlyAnEarlierPackageIsReplaced) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"an earlier package", {"LuaScripts/Lua/main.lua.bytes", "files.dbx"}, true},
+        {"an earlier build of a content folder", {"LuaScripts/Lua/main.lua.bytes"}, true},
+        {"a folder of other files", {"notes.txt"}, false},
+        {"a content folder of script sources", {"LuaScripts/Lua/main.lua"}, false},
+        {"script sources beside a catalogue", {"LuaScripts/Lua/lib/util.lua", "files.dbx"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out());
+        for (const std::string& name : c.files) dir.Write("out/package/" + name, "earlier");
+        if (!c.replaced) {
+            EXPECT_THROW(Build(), std::runtime_error);
+            EXPECT_EQ(Listing(out()), c.files);
+            continue;
+        }
+        Build();
+        for (const std::string& name : c.files)
+            EXPECT_NE(ScratchDir::Read(out() / name), "earlier");
+        EXPECT_TRUE(fs::exists(out() / "resVersion/resversion.json"));
+    }
 }
 
 }  // namespace
