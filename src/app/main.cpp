@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "core/gameFlowObject.h"
 #include "engine/Application.h"
+#include "engine/AsyncOperation.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
 #include "files/dev/RemoteDebugUtils.h"
@@ -45,8 +46,9 @@ constexpr const char* kUsage =
     "                           (default: the build's choice, off in a release build)\n"
     "  --help                   this text\n"
     "The setting GAMEHOST_SCRIPT_KEY (environment) is the key the package's scripts are\n"
-    "encoded with. Exit status: 0 when the scripts quit or the frames ran out with the game\n"
-    "running, 1 when the boot or the scripts' start failed, 2 for a usage error.\n";
+    "encoded with. Exit status: the scripts' own when they quit (0 unless they give one), 0\n"
+    "when the frames ran out with the game running, 1 when the boot or the scripts' start\n"
+    "failed or the frames ran out before the game ran (during a boot), 2 for a usage error.\n";
 
 // Set by SIGINT / SIGTERM so the host quits cleanly between frames.
 std::atomic<bool> g_stopRequested{false};
@@ -145,9 +147,19 @@ int Fail(const char* why) {
     return 1;
 }
 
+// The boot scene is loaded once, in the first frame; without it, or without
+// its MainScene, nothing would ever boot and the frames would run forever.
+const char* BootSceneFault(const Orvel::AsyncOperation& bootScene) {
+    if (!bootScene.isDone()) return nullptr;
+    if (!bootScene.error().empty()) return "the boot scene cannot be loaded";
+    if (MainScene::LastBootOutcome() == MainScene::BootOutcome::NotStarted)
+        return "the boot scene holds no MainScene";
+    return nullptr;
+}
+
 // Runs frames until the scripts ask to quit, the frames run out or a signal
 // stops the host; judges the boot after every frame.
-int RunFrames(const Options& options) {
+int RunFrames(const Options& options, const Orvel::AsyncOperation& bootScene) {
     const float dt = options.fps > 0 ? 1.0f / static_cast<float>(options.fps) : 1.0f / 30.0f;
     const auto frameTime = std::chrono::duration<float>(dt);
     long framesSinceLaunch = 0;
@@ -155,6 +167,7 @@ int RunFrames(const Options& options) {
         if (g_stopRequested || Orvel::Application::isQuitRequested()) break;
         const auto begin = std::chrono::steady_clock::now();
         Orvel::Engine::RunFrame(dt);
+        if (const char* fault = BootSceneFault(bootScene)) return Fail(fault);
         switch (MainScene::LastBootOutcome()) {
             case MainScene::BootOutcome::Failed:
                 return Fail("the boot failed");
@@ -174,7 +187,7 @@ int RunFrames(const Options& options) {
     if (!quitByScripts && !g_stopRequested && !ScriptsRunning())
         return Fail("the game was not running when the frames ran out");
     Orvel::Engine::Quit();
-    return 0;
+    return quitByScripts ? Orvel::Application::quitExitCode() : 0;
 }
 
 }  // namespace
@@ -202,8 +215,8 @@ int main(int argc, char** argv) {
     EchoAnalyticsEvents();
     RegisterGameComponents();
     UsePackageSceneFiles();
-    Orvel::SceneManager::LoadScene(MainScene::kBootScene);
+    const auto bootScene = Orvel::SceneManager::LoadSceneAsync(MainScene::kBootScene);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    return RunFrames(*options);
+    return RunFrames(*options, bootScene);
 }

@@ -152,7 +152,10 @@ void BindSwitches(Lua::Env& env) {
     // The game's own way out (a quit button, the end of the demo): the frame
     // driver quits once the current frame is over.
     Lua::Class<Orvel::Application>(env, "Orvel.Application")
-        .staticFunction("Quit", &Orvel::Application::Quit)
+        .staticFunction("Quit",
+                        [](std::optional<int32_t> exitCode) {
+                            Orvel::Application::Quit(exitCode.value_or(0));
+                        })
         .staticFunction("isDebugBuild", &Orvel::Application::isDebugBuild)
         .staticProperty("persistentDataPath", [] { return Orvel::Application::persistentDataPath(); })
         .staticProperty("streamingAssetsPath",

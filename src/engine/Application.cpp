@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Orvel {
@@ -23,6 +24,7 @@ Settings& TheSettings() {
 
 std::atomic<bool> playing{true};
 std::atomic<bool> quitRequested{false};
+std::atomic<int32_t> quitExitCode_{0};
 
 struct LogSubscriber {
     int32_t id;
@@ -87,7 +89,11 @@ void Application::SetPlaying(bool value) {
     playing.store(value);
 }
 
-void Application::Quit() {
+void Application::Quit(int32_t exitCode) {
+    if (exitCode < 0 || exitCode > 255)
+        throw std::invalid_argument("Application.Quit: an exit status is 0 to 255, not " +
+                                    std::to_string(exitCode));
+    quitExitCode_.store(exitCode);
     quitRequested.store(true);
 }
 
@@ -95,8 +101,13 @@ bool Application::isQuitRequested() {
     return quitRequested.load();
 }
 
+int32_t Application::quitExitCode() {
+    return quitExitCode_.load();
+}
+
 void Application::ForgetQuitRequest() {
     quitRequested.store(false);
+    quitExitCode_.store(0);
 }
 
 Event<>& Application::lowMemory() {

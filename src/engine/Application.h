@@ -34,9 +34,12 @@ public:
     // True until Engine::Quit; Engine::Reset makes it true again.
     static bool isPlaying();
     // Asks whoever drives the frames to quit after the current frame (the
-    // driver calls Engine::Quit); Engine::Reset forgets the request.
-    static void Quit();
+    // driver calls Engine::Quit), with the process's exit status (0 to 255;
+    // std::invalid_argument otherwise). Engine::Reset forgets the request.
+    static void Quit(int32_t exitCode = 0);
     static bool isQuitRequested();
+    // The status of the latest request; 0 without one.
+    static int32_t quitExitCode();
 
     // Raised by Engine::SendLowMemory.
     static Event<>& lowMemory();

@@ -181,8 +181,13 @@ TEST_F(CoreBindingsTest, ScriptsReadTheApplicationsFoldersAndAskItToQuit) {
     EXPECT_EQ(Eval<std::string>("return Host.Orvel.Application.streamingAssetsPath"), "/pkg");
     ErrorOf("Host.Orvel.Application.persistentDataPath = '/elsewhere'");
     EXPECT_FALSE(Orvel::Application::isQuitRequested());
+    EXPECT_NE(ErrorOf("Host.Orvel.Application.Quit(256)").find("0 to 255"), std::string::npos);
+    EXPECT_FALSE(Orvel::Application::isQuitRequested());
     env_.DoString("Host.Orvel.Application.Quit()");
     EXPECT_TRUE(Orvel::Application::isQuitRequested());
+    EXPECT_EQ(Orvel::Application::quitExitCode(), 0);
+    env_.DoString("Host.Orvel.Application.Quit(3)");
+    EXPECT_EQ(Orvel::Application::quitExitCode(), 3);
     // The request is the frame driver's to act on; a new engine forgets it.
     EXPECT_TRUE(Orvel::Application::isPlaying());
     Orvel::Engine::Reset();

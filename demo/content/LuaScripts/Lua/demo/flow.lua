@@ -23,12 +23,13 @@ function Task:onCSStop() self:finish(false, nil) end
 function Task:onCSNotify(value) if self.notify then self.notify(value) end end
 function Task:printCSTabError(text) log.error(self.name .. ": " .. tostring(text)) end
 
--- A story that fails ends the game: there is nobody to tell but the log.
+-- A story that fails ends the game with a failing exit status: there is
+-- nobody to tell but the log and whoever started the host.
 local function resume(co)
     local ok, failure = coroutine.resume(co)
     if ok then return end
     log.error(debug.traceback(co, failure))
-    Host.Orvel.Application.Quit()
+    Host.Orvel.Application.Quit(1)
 end
 
 function flow.start(story)
