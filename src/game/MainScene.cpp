@@ -132,7 +132,8 @@ Orvel::Task<void> MainScene::GotoLaunchScene() {
 }
 
 void MainScene::Awake() {
-    Boot(Orvel::Ref<MainScene>(this)).OnCompleted([] {});
+    // The task keeps itself alive until it ends.
+    Boot(Orvel::Ref<MainScene>(this));
 }
 
 Orvel::Task<void> MainScene::Boot(Orvel::Ref<MainScene> self) {

@@ -26,6 +26,7 @@
 #include "game/GameBindings.h"
 #include "game/HostCallLuaGlobal.h"
 #include "game/LuaLoader.h"
+#include "game/MainScene.h"
 #include "game/lateUpdateDriver.h"
 #include "graphics/ScriptBindings.h"
 #include "native/FrameProfiler.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr const char* kBootScene = "Assets/MainScene/MainScene.orvel";
 // How long the scripts get between two questions whether their game flow
 // still runs.
 constexpr float kPollSeconds = 0.01f;
@@ -239,7 +239,7 @@ void gameFlowObject::GotoUpdateScene() {
 Orvel::Routine gameFlowObject::Restart(std::shared_ptr<Lua::Env> env) {
     if (Usable(env)) co_await WhileGameFlowRunning(env);
     _IsPurged = true;
-    co_await Orvel::SceneManager::LoadSceneAsync(kBootScene);
+    co_await Orvel::SceneManager::LoadSceneAsync(MainScene::kBootScene);
 }
 
 void gameFlowObject::OnDestroy() {

@@ -18,6 +18,7 @@
 #include "files/ScriptBindings.h"
 #include "files/dev/RemoteDebugUtils.h"
 #include "native/LuaEnv.h"
+#include "native/LuaTestSupport.h"
 
 namespace {
 
@@ -680,14 +681,7 @@ protected:
         env.Dispose();
         FileSystemTest::TearDown();
     }
-    std::string ErrorOf(const std::string& code) {
-        try {
-            env.DoString(code);
-        } catch (const Lua::Error& e) {
-            return e.message();
-        }
-        return "no error";
-    }
+    std::string ErrorOf(const std::string& code) { return LuaTest::ErrorOf(env, code); }
 
     Lua::Env env;
 };
