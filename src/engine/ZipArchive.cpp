@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace Orvel {
 
@@ -11,6 +14,22 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr uint8_t kOpsysUnix = 3;  // ZIP_OPSYS_UNIX
+
+struct DosTime {
+    zip_uint16_t time = 0;
+    zip_uint16_t date = 0;
+};
+
+DosTime ToDosTimeUtc(int64_t seconds) {
+    const time_t value = static_cast<time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&value, &utc);
+    DosTime dos;
+    dos.time = static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
+    dos.date = static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) |
+                                         utc.tm_mday);
+    return dos;
+}
 
 std::string ErrorText(zip_error_t* error) {
     return zip_error_strerror(error);
@@ -188,8 +207,35 @@ ZipWriter ZipWriter::Create(const std::string& path) {
     return ZipWriter(std::move(impl));
 }
 
+int64_t ZipWriter::DefaultEntryTime() {
+    constexpr int64_t kFixedTime = 946684800;  // 2000-01-01 00:00:00 UTC
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text || !*text) return kFixedTime;
+    int64_t seconds = 0;
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, seconds);
+    // Zip times cannot go before 1980 or past 2107; a value outside reads as unset.
+    if (error != std::errc() || last != end || seconds < 315532800 || seconds > 4354819199)
+        return kFixedTime;
+    return seconds;
+}
+
+void ZipWriter::SetEntryTime(uint64_t entry, std::optional<int64_t> mtime, const std::string& name) {
+    int result = 0;
+    if (mtime) {
+        // A time the caller gives (a server's) follows zip's convention of local time.
+        result = zip_file_set_mtime(impl_->archive, entry, static_cast<time_t>(*mtime), 0);
+    } else {
+        // The fixed stamp is read as UTC, so the bytes do not depend on the
+        // machine's time zone either.
+        const DosTime dos = ToDosTimeUtc(DefaultEntryTime());
+        result = zip_file_set_dostime(impl_->archive, entry, dos.time, dos.date, 0);
+    }
+    if (result != 0) throw ZipError(ArchiveError(impl_->archive, "cannot set time of " + name));
+}
+
 void ZipWriter::Add(const std::string& name, std::span<const uint8_t> bytes, int deflateLevel,
-                    int64_t mtime) {
+                    std::optional<int64_t> mtime) {
     if (!impl_ || !impl_->archive) throw ZipError("zip archive already closed");
     auto& copy = impl_->buffers.emplace_back(
         std::make_unique<std::vector<uint8_t>>(bytes.begin(), bytes.end()));
@@ -206,12 +252,11 @@ void ZipWriter::Add(const std::string& name, std::span<const uint8_t> bytes, int
     if (zip_set_file_compression(impl_->archive, entry, method,
                                  static_cast<zip_uint32_t>(deflateLevel)) != 0)
         throw ZipError(ArchiveError(impl_->archive, "cannot set compression of " + name));
-    if (mtime != 0 && zip_file_set_mtime(impl_->archive, entry, static_cast<time_t>(mtime), 0) != 0)
-        throw ZipError(ArchiveError(impl_->archive, "cannot set time of " + name));
+    SetEntryTime(entry, mtime, name);
 }
 
 void ZipWriter::Add(const std::string& name, std::string_view text, int deflateLevel,
-                    int64_t mtime) {
+                    std::optional<int64_t> mtime) {
     Add(name,
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
         deflateLevel, mtime);
@@ -219,8 +264,9 @@ void ZipWriter::Add(const std::string& name, std::string_view text, int deflateL
 
 void ZipWriter::AddDirectory(const std::string& name) {
     if (!impl_ || !impl_->archive) throw ZipError("zip archive already closed");
-    if (zip_dir_add(impl_->archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-        throw ZipError(ArchiveError(impl_->archive, "cannot add folder " + name));
+    const zip_int64_t index = zip_dir_add(impl_->archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+    if (index < 0) throw ZipError(ArchiveError(impl_->archive, "cannot add folder " + name));
+    SetEntryTime(static_cast<zip_uint64_t>(index), std::nullopt, name);
 }
 
 void ZipWriter::AddSymlink(const std::string& name, const std::string& target) {

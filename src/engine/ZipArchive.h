@@ -61,9 +61,16 @@ private:
 };
 
 // Writes a new zip file; Close() finishes it (the destructor finishes it too
-// and swallows errors).
+// and swallows errors). Entries keep the order they were added in, and every
+// entry carries a given time or the writer's fixed one, so the same content
+// always gives the same bytes: bundles, catalogues and patches are compared by
+// digest, and a clock stamp would change them from build to build.
 class ZipWriter {
 public:
+    // SOURCE_DATE_EPOCH when it holds a plain count of seconds (as
+    // reproducible-build tools set it), otherwise 2000-01-01 00:00:00 UTC.
+    static int64_t DefaultEntryTime();
+
     // Replaces an existing file. Throws ZipError.
     static ZipWriter Create(const std::string& path);
 
@@ -71,10 +78,11 @@ public:
     ZipWriter& operator=(ZipWriter&&) noexcept;
     ~ZipWriter();
 
+    // mtime: seconds since the epoch; none takes DefaultEntryTime().
     void Add(const std::string& name, std::span<const uint8_t> bytes, int deflateLevel = 6,
-             int64_t mtime = 0);
+             std::optional<int64_t> mtime = std::nullopt);
     void Add(const std::string& name, std::string_view text, int deflateLevel = 6,
-             int64_t mtime = 0);
+             std::optional<int64_t> mtime = std::nullopt);
     void AddDirectory(const std::string& name);
     // A link entry; archives carry them, unpackers must refuse them.
     void AddSymlink(const std::string& name, const std::string& target);
@@ -83,6 +91,7 @@ public:
 private:
     struct Impl;
     explicit ZipWriter(std::unique_ptr<Impl> impl);
+    void SetEntryTime(uint64_t entry, std::optional<int64_t> mtime, const std::string& name);
 
     std::unique_ptr<Impl> impl_;
 };

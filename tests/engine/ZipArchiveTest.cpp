@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,4 +119,52 @@ TEST(ZipArchive, ClosedWriterRefusesMoreEntries) {
     writer.Close();
     EXPECT_THROW(writer.Add("y", std::string_view("2")), ZipError);
     EXPECT_EQ(ZipReader::Open(dir / "b.zip").EntryCount(), 1u);
+}
+
+// Entries without a given time carry SOURCE_DATE_EPOCH or the fixed stamp,
+// never the clock; a setting that is not a plain count of zip-range seconds
+// reads as unset.
+TEST(ZipArchive, EntriesWithoutATimeCarryTheReproducibleStamp) {
+    const char* saved = std::getenv("SOURCE_DATE_EPOCH");
+    const std::string restore = saved ? saved : "";
+    const struct {
+        const char* setting;
+        int64_t stamp;
+    } cases[] = {
+        {nullptr, 946684800},     {"1800000000", 1800000000}, {"", 946684800},
+        {"12abc", 946684800},     {"-5", 946684800},          {"100", 946684800},
+        {"99999999999", 946684800},
+    };
+    for (const auto& c : cases) {
+        if (c.setting)
+            setenv("SOURCE_DATE_EPOCH", c.setting, 1);
+        else
+            unsetenv("SOURCE_DATE_EPOCH");
+        EXPECT_EQ(ZipWriter::DefaultEntryTime(), c.stamp) << (c.setting ? c.setting : "unset");
+    }
+    setenv("SOURCE_DATE_EPOCH", "1800000000", 1);
+    ScratchDir dir("zip-test");
+    std::vector<std::vector<uint8_t>> archives;
+    for (const char* zone : {"UTC0", "JST-9"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        const std::string path = dir / (std::string(zone) + ".zip");
+        ZipWriter writer = ZipWriter::Create(path);
+        writer.AddDirectory("folder/");
+        writer.Add("folder/a.txt", std::string_view("same bytes"));
+        writer.Close();
+        archives.push_back(FileBytes(path));
+    }
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const ZipReader reader = ZipReader::FromMemory(archives[0]);
+    const int64_t readBack = reader.Entry(1).mtime;
+    unsetenv("TZ");
+    tzset();
+    if (saved)
+        setenv("SOURCE_DATE_EPOCH", restore.c_str(), 1);
+    else
+        unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(archives[0], archives[1]);
+    EXPECT_EQ(readBack, 1800000000);  // the stamp is UTC, read back here in UTC
 }
