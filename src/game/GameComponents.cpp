@@ -12,6 +12,7 @@
 #include "game/DebugConsoleInstaller.h"
 #include "game/MainScene.h"
 #include "native/NativeLibrary.h"
+#include "sdk/debug/SdkDebugComponents.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void RegisterGameComponents() {
     // MainScene, it exists when the boot switches it off in a release build
     // (an installer adds it only when the scene starts, after the boot began).
     Orvel::ComponentFactory::Register<Orvel::DebugConsole>("DebugConsole");
+    RegisterSdkDebugComponents();
 }
 
 void UsePackageSceneFiles() {
