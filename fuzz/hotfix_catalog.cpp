@@ -1,11 +1,13 @@
-// Feeds each input to the patch catalog reader. Refusals are expected; a
-// catalog that reads must write JSON that reads back to the same bytes, and
-// every file name in it must stay below its folder.
+// Feeds each input to the patch catalog reader. Refusals are expected. The
+// reader takes any file name (the steps judge them); the writer refuses a
+// catalog exactly when one of its names leads outside its folder, and
+// otherwise writes JSON that reads back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -29,12 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!catalog) return 0;
+    bool safe = true;
     for (const auto& entry : catalog->files)
-        if (entry->file && !HotfixCatalog::IsSafeFileName(*entry->file)) Fail("unsafe name read");
+        if (entry->file && !HotfixCatalog::IsSafeFileName(*entry->file)) safe = false;
     std::string written;
-    std::shared_ptr<HotfixCatalog> again;
     try {
         written = catalog->ToJson();
+    } catch (const std::invalid_argument& e) {
+        if (safe) Fail(e.what());
+        return 0;
+    }
+    if (!safe) Fail("a name leading outside was written");
+    std::shared_ptr<HotfixCatalog> again;
+    try {
         again = HotfixCatalog::FromJson(written);
     } catch (const std::exception& e) {
         Fail(e.what());

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,7 +24,7 @@
 #include "game/GameComponents.h"
 #include "game/MainScene.h"
 #include "native/NativeLibrary.h"
-#include "platform/SdkSimulator.h"
+#include "sdk/core/AnalyticsEcho.h"
 
 namespace {
 
@@ -123,20 +122,6 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
     return options;
 }
 
-// Headless, the analytics events go nowhere: the log shows them instead, so
-// a reader sees the boot's stages.
-void EchoAnalyticsEvents() {
-    Platform::SdkSimulator::Behaviour echo;
-    echo.replyFn = [](const Platform::SdkSimulator::Request& request) {
-        static const std::regex name(R"re("eventName"\s*:\s*"([^"]*)")re");
-        std::smatch match;
-        if (std::regex_search(request.text, match, name))
-            Common::Log::Info("analytics event " + match[1].str());
-        return std::string(R"({"code":1})");
-    };
-    Platform::SdkSimulator::Set("ZendriEventReport", "vrk_ZDRReportEvent", std::move(echo));
-}
-
 bool ScriptsRunning() {
     return gameFlowObject::Instance && gameFlowObject::Instance->LuaGlobal;
 }
@@ -212,7 +197,7 @@ int main(int argc, char** argv) {
     Native::SetPackageRoot(options->package);
     if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
-    EchoAnalyticsEvents();
+    Zendri::SDK::AnalyticsEcho::Install();
     RegisterGameComponents();
     UsePackageSceneFiles();
     const auto bootScene = Orvel::SceneManager::LoadSceneAsync(MainScene::kBootScene);

@@ -101,11 +101,22 @@ int get_table(lua_State* L) {
     return 1;
 }
 
+// Room for more entries than this is a script error rather than an
+// allocation of gigabytes up front; a table still grows past it as filled.
+constexpr lua_Integer kMaxPresize = lua_Integer{1} << 24;
+
+// A presize argument: a negative one asks for no room. The value is judged
+// before any narrowing, so no size wraps to another one.
+int PresizeArgument(lua_State* L, int arg) {
+    const lua_Integer size = luaL_optinteger(L, arg, 0);
+    if (size > kMaxPresize) luaL_argerror(L, arg, "size beyond 16777216");
+    return static_cast<int>(std::max<lua_Integer>(size, 0));
+}
+
 int createtable(lua_State* L) {
-    // A negative size asks for no room rather than for a wrapped huge one.
-    const auto narr = static_cast<int32_t>(luaL_optinteger(L, 1, 0));
-    const auto nrec = static_cast<int32_t>(luaL_optinteger(L, 2, 0));
-    LuaNative::lua_createtable(L, std::max(narr, 0), std::max(nrec, 0));
+    const int narr = PresizeArgument(L, 1);
+    const int nrec = PresizeArgument(L, 2);
+    LuaNative::lua_createtable(L, narr, nrec);
     return 1;
 }
 

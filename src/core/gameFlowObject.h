@@ -58,7 +58,8 @@ public:
     // is the running component.
     void UseEnv(std::shared_ptr<Lua::Env> env);
     void QuitWhenCompile();
-    // Restarts the game from the boot scene; returns at once.
+    // Restarts the game from the boot scene; returns at once. Asked again
+    // while a restart is pending, it is the same restart: nothing happens.
     void GotoUpdateScene();
     void OnEscKeyDown(const std::string& ignored);
 
@@ -78,4 +79,6 @@ private:
     Orvel::Routine Restart(std::shared_ptr<Lua::Env> env);
 
     int32_t lowMemoryListener_ = 0;
+    bool restartPending_ = false;
+    bool repeatedRestartLogged_ = false;
 };

@@ -45,10 +45,43 @@ png_int_32 BottomUpStride(int32_t width) {
     return -static_cast<png_int_32>(width) * 4;
 }
 
+uint32_t ReadBigEndian(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+constexpr uint32_t ChunkType(const char (&name)[5]) {
+    return uint32_t{static_cast<uint8_t>(name[0])} << 24 |
+           uint32_t{static_cast<uint8_t>(name[1])} << 16 |
+           uint32_t{static_cast<uint8_t>(name[2])} << 8 | uint32_t{static_cast<uint8_t>(name[3])};
+}
+
+// libpng allocates (and clears) a chunk's declared length before it reads
+// the chunk, and its chunk limit only warns while reading; the simplified
+// interface sets no limit of ours either. So the chunks the decoder reads,
+// those up to the end of the image data, are checked first: each must fit
+// in the bytes that remain, and none but the image data may pass the chunk
+// limit. Chunks after the image data are never read.
+bool ChunksFit(std::span<const uint8_t> data) {
+    constexpr size_t kSignature = 8, kHeader = 8, kCrc = 4;
+    constexpr uint32_t kIdat = ChunkType("IDAT"), kIend = ChunkType("IEND");
+    bool inImageData = false;
+    for (size_t at = kSignature; at <= data.size() && data.size() - at >= kHeader;) {
+        const uint32_t length = ReadBigEndian(&data[at]);
+        const uint32_t type = ReadBigEndian(&data[at + 4]);
+        if (type == kIend || (inImageData && type != kIdat)) return true;
+        if (length > data.size() - at - kHeader || data.size() - at - kHeader - length < kCrc)
+            return false;
+        if (type != kIdat && length > ImageConversion::kMaxChunkBytes) return false;
+        inImageData = type == kIdat;
+        at += kHeader + length + kCrc;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ImageConversion::LoadImage(Texture2D& texture, std::span<const uint8_t> data) {
-    if (data.empty()) return false;
+    if (data.empty() || !ChunksFit(data)) return false;
     PngImage image;
     if (!png_image_begin_read_from_memory(image.get(), data.data(), data.size())) return false;
     if (!FitsTexture(image->width, image->height)) return false;

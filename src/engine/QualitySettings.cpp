@@ -29,6 +29,22 @@ State& Get() {
     return state;
 }
 
+// A slot names its pipeline with a reference of its own, so the pipeline
+// outlives the handle of the load that made it.
+void Assign(Ref<RenderPipelineAsset>& slot, RenderPipelineAsset* asset) {
+    if (IsNull(asset)) asset = nullptr;
+    RenderPipelineAsset* old = slot.Get();
+    if (old == asset) return;
+    if (asset) asset->AddSettingsReference();
+    slot = asset;
+    if (old) old->RemoveSettingsReference();
+}
+
+void ClearPipelines(State& s) {
+    for (auto& slot : s.pipelines) Assign(slot, nullptr);
+    Assign(s.defaultPipeline, nullptr);
+}
+
 }  // namespace
 
 const std::vector<std::string>& QualitySettings::names() {
@@ -37,6 +53,7 @@ const std::vector<std::string>& QualitySettings::names() {
 
 void QualitySettings::SetNames(std::vector<std::string> names) {
     State& s = Get();
+    for (auto& slot : s.pipelines) Assign(slot, nullptr);
     s.names = std::move(names);
     s.pipelines.assign(s.names.size(), nullptr);
     s.current = 0;
@@ -63,10 +80,11 @@ RenderPipelineAsset* QualitySettings::renderPipeline() {
 void QualitySettings::SetRenderPipeline(RenderPipelineAsset* asset) {
     State& s = Get();
     if (static_cast<size_t>(s.current) >= s.pipelines.size()) return;
-    s.pipelines[static_cast<size_t>(s.current)] = asset;
+    Assign(s.pipelines[static_cast<size_t>(s.current)], asset);
 }
 
 void QualitySettings::Reset() {
+    ClearPipelines(Get());
     Get() = Defaults();
 }
 
@@ -75,7 +93,7 @@ RenderPipelineAsset* GraphicsSettings::renderPipelineAsset() {
 }
 
 void GraphicsSettings::SetRenderPipelineAsset(RenderPipelineAsset* asset) {
-    Get().defaultPipeline = asset;
+    Assign(Get().defaultPipeline, asset);
 }
 
 }  // namespace Orvel

@@ -9,8 +9,10 @@
 namespace Orvel {
 
 // The engine's quality levels, as the project's settings list them, and the
-// render pipeline each level draws with. Main thread only; Engine::Reset
-// brings back the project's defaults.
+// render pipeline each level draws with. Each level, like the graphics
+// settings below, holds the pipeline it names (RenderPipelineAsset): a loaded
+// pipeline stays alive while a setting names it. Main thread only;
+// Engine::Reset brings back the project's defaults.
 class QualitySettings {
 public:
     QualitySettings() = delete;

@@ -12,4 +12,14 @@ RenderPipelineAsset* RenderPipelineAsset::Create(std::string name, float renderS
     return static_cast<RenderPipelineAsset*>(World::Get().Adopt(std::move(asset)));
 }
 
+void RenderPipelineAsset::RemoveSettingsReference() {
+    if (settingsReferences_ > 0) --settingsReferences_;
+    if (settingsReferences_ == 0 && loaderReleased_) Destroy(this);
+}
+
+void RenderPipelineAsset::ReleaseFromLoader() {
+    loaderReleased_ = true;
+    if (settingsReferences_ == 0) Destroy(this);
+}
+
 }  // namespace Orvel

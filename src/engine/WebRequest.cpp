@@ -242,6 +242,8 @@ size_t WebRequest::OnHeader(char* bytes, size_t size, size_t count, void* self) 
 
 size_t WebRequest::OnBody(char* bytes, size_t size, size_t count, void* self) {
     auto* request = static_cast<WebRequest*>(self);
+    // Once the body could not be taken, nothing more of it is.
+    if (!request->sinkError_.empty()) return 0;
     if (request->manager_ && request->manager_->OutOfTime()) {
         // curl keeps these bytes and hands them over again once resumed.
         request->paused_ = true;
@@ -269,11 +271,7 @@ void WebRequest::TakeHeaderLine(std::string_view line) {
 }
 
 bool WebRequest::TakeBody(const char* bytes, size_t size) {
-    if (!filePath_) {
-        data_.insert(data_.end(), bytes, bytes + size);
-        downloadedBytes_ += size;
-        return true;
-    }
+    if (!filePath_) return KeepInMemory(bytes, size);
     // An error page is no part of the file.
     if (responseCode_ >= 400) return true;
     if (!file_ && !OpenFile()) return false;
@@ -281,6 +279,24 @@ bool WebRequest::TakeBody(const char* bytes, size_t size) {
         sinkError_ = "Cannot write to " + *filePath_ + ": " + std::strerror(errno);
         return false;
     }
+    downloadedBytes_ += size;
+    return true;
+}
+
+bool WebRequest::KeepInMemory(const char* bytes, size_t size) {
+    // An honest announcement of too much is refused before anything is
+    // taken; a liar, or an answer without a length, when it gets there.
+    curl_off_t announced = -1;
+    if (data_.empty()) curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    const bool tooLong = size > maxBodyInMemory_ - data_.size() ||
+                         (announced > 0 && static_cast<uint64_t>(announced) > maxBodyInMemory_);
+    if (tooLong) {
+        std::vector<uint8_t>().swap(data_);
+        sinkError_ = "The answer is larger than the " + std::to_string(maxBodyInMemory_) +
+                     " bytes a request keeps in memory";
+        return false;
+    }
+    data_.insert(data_.end(), bytes, bytes + size);
     downloadedBytes_ += size;
     return true;
 }
@@ -299,7 +315,16 @@ bool WebRequest::OpenFile() {
         sinkError_ = "Cannot open " + *filePath_ + ": " + std::strerror(errno);
         return false;
     }
+    fileOpened_ = true;
     return true;
+}
+
+void WebRequest::RemoveUnopenedFile() {
+    if (!sent_ || !filePath_ || fileMode_ != WebFileMode::Replace || fileOpened_) return;
+    const std::filesystem::path path(*filePath_);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) return;
+    std::filesystem::remove(path, ignored);
 }
 
 bool WebRequest::CloseFile() {
@@ -315,6 +340,13 @@ void WebRequest::Finish(int curlCode) {
     if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0)
         responseCode_ = status;
     const auto code = static_cast<CURLcode>(curlCode);
+    // Also when curl went on after the refusal: a write error raised while a
+    // paused transfer is resumed does not end the transfer by itself.
+    if (!sinkError_.empty()) {
+        CloseFile();
+        Complete(WebRequestResult::DataProcessingError, sinkError_);
+        return;
+    }
     if (code == CURLE_OK && responseCode_ >= 400) {
         CloseFile();
         Complete(WebRequestResult::ProtocolError,
@@ -332,9 +364,7 @@ void WebRequest::Finish(int curlCode) {
         return;
     }
     CloseFile();
-    if (code == CURLE_WRITE_ERROR && !sinkError_.empty())
-        Complete(WebRequestResult::DataProcessingError, sinkError_);
-    else if (code == CURLE_BAD_CONTENT_ENCODING)
+    if (code == CURLE_BAD_CONTENT_ENCODING)
         Complete(WebRequestResult::DataProcessingError, curl_easy_strerror(code));
     else if (code == CURLE_OPERATION_TIMEDOUT)
         Complete(WebRequestResult::ConnectionError, kTimedOut);
@@ -344,6 +374,7 @@ void WebRequest::Finish(int curlCode) {
 }
 
 void WebRequest::Complete(WebRequestResult result, std::string error) {
+    if (result != WebRequestResult::Success) RemoveUnopenedFile();
     result_ = result;
     error_ = std::move(error);
     done_ = true;

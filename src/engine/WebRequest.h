@@ -85,6 +85,11 @@ public:
     // made. The file is opened when the first byte of a successful answer
     // arrives (or at the end of one with an empty body); the body of an HTTP
     // error answer is not written. Bytes written stay when the request fails.
+    // A Replace download that fails before its file was opened removes the
+    // file at the path: an older file's bytes are never taken for the start
+    // of this one (a folder there is left alone).
+    // Unlike an answer kept in memory, a file's size is not bounded
+    // (WebRequestManager::SetMaxBodyInMemory).
     void DownloadToFile(std::string path, WebFileMode mode);
 
     // Starts the transfer; the operation is done when the request is. Once
@@ -113,7 +118,8 @@ public:
     // order received; names compare without regard to case.
     std::optional<std::string> GetResponseHeader(std::string_view name) const;
     const Headers& GetResponseHeaders() const { return responseHeaders_; }
-    // The body when it goes to memory (the error page too).
+    // The body when it goes to memory (the error page too); empty after the
+    // answer grew past the bound on memory (WebRequestManager.h).
     const std::vector<uint8_t>& data() const { return data_; }
     // The body's bytes as text (the host's texts are UTF-8).
     std::string text() const { return std::string(data_.begin(), data_.end()); }
@@ -130,6 +136,8 @@ private:
     void Complete(WebRequestResult result, std::string error);
     void TakeHeaderLine(std::string_view line);
     bool TakeBody(const char* bytes, size_t size);
+    bool KeepInMemory(const char* bytes, size_t size);
+    void RemoveUnopenedFile();
     bool OpenFile();
     bool CloseFile();
     void ReleaseTransfer();
@@ -157,7 +165,9 @@ private:
     std::vector<uint8_t> data_;
     uint64_t downloadedBytes_ = 0;
     bool fileRestarted_ = false;
-    std::string sinkError_;  // why the body could not be taken
+    bool fileOpened_ = false;
+    uint64_t maxBodyInMemory_ = 0;  // set when the request joins the manager
+    std::string sinkError_;         // why the body could not be taken
     AsyncOperation operation_;
 
     // The transfer's curl state while it exists.

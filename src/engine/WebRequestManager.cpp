@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/WebRequest.h"
+#include "engine/World.h"
 
 namespace Orvel {
 
@@ -25,6 +26,10 @@ void InitCurlOnce() {
 
 }  // namespace
 
+WebRequestManager& WebRequestManager::Current() {
+    return World::Get().web;
+}
+
 WebRequestManager::~WebRequestManager() {
     // Abort takes each request off the list.
     for (WebRequest* request : std::vector<WebRequest*>(running_)) request->Abort();
@@ -41,6 +46,7 @@ void WebRequestManager::Add(WebRequest* request) {
         throw std::runtime_error("The web request could not be started");
     running_.push_back(request);
     request->manager_ = this;
+    request->maxBodyInMemory_ = maxBodyInMemory_;
 }
 
 void WebRequestManager::Remove(WebRequest* request) {
@@ -55,8 +61,12 @@ void WebRequestManager::ResumePaused() {
     for (WebRequest* request : std::vector<WebRequest*>(running_)) {
         if (!request->paused_) continue;
         request->paused_ = false;
-        // May hand over the part curl kept back at once.
-        curl_easy_pause(request->easy_, CURLPAUSE_CONT);
+        // May hand over the part curl kept back at once; a body refused then
+        // is reported here only, so the request ends here.
+        const CURLcode code = curl_easy_pause(request->easy_, CURLPAUSE_CONT);
+        if (code == CURLE_OK) continue;
+        Remove(request);
+        request->Finish(code);
     }
 }
 

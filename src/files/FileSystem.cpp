@@ -366,20 +366,36 @@ int32_t FileSystem::ReadAllBytesEx(const std::string& fileName, std::span<uint8_
 int32_t FileSystem::ReadAllBytesFromLocalPathType(const std::string& fileName,
                                                   std::span<uint8_t> buffer, int32_t offset,
                                                   int32_t length) const {
-    const std::string patched = FullPatchPath(fileName);
-    if (FileUtils::IsFileExists(patched))
-        return FileUtils::ReadAllBytes(patched, buffer, offset, length);
+    return ReadInstalledCopy(LocateInstalledCopy(fileName), buffer, offset, length);
+}
+
+FileSystem::InstalledCopy FileSystem::LocateInstalledCopy(const std::string& fileName) const {
+    using Place = InstalledCopy::Place;
+    std::string patched = FullPatchPath(fileName);
+    if (FileUtils::IsFileExists(patched)) return {Place::File, std::move(patched)};
 
     const Entry entry = GetBuiltInFileDescription(fileName);
     if (entry && entry->PathType == PathType::AssetPack) {
-        if (!AssetPackMgr::Instance()->IsAssetPackDownloaded(entry->BasePathAssetPack))
-            return kNoFile;
-        const auto pack = ExistingPackPath(entry->BasePathAssetPack, fileName);
-        return pack ? FileUtils::ReadAllBytes(*pack, buffer, offset, length) : kNoFile;
+        if (!AssetPackMgr::Instance()->IsAssetPackDownloaded(entry->BasePathAssetPack)) return {};
+        auto pack = ExistingPackPath(entry->BasePathAssetPack, fileName);
+        return pack ? InstalledCopy{Place::File, std::move(*pack)} : InstalledCopy{};
     }
-    if (entry && entry->PathType != PathType::BaseContent) return kNoFile;
-    if (!InPackage(fileName)) return kNoFile;
-    return FileUtils::ReadStreamingAssetAllBytes(fileName, buffer, offset, length);
+    if (entry && entry->PathType != PathType::BaseContent) return {};
+    if (!InPackage(fileName)) return {};
+    return {Place::Package, fileName};
+}
+
+int32_t FileSystem::ReadInstalledCopy(const InstalledCopy& copy, std::span<uint8_t> buffer,
+                                      int32_t offset, int32_t length) {
+    switch (copy.place) {
+        case InstalledCopy::Place::File:
+            return FileUtils::ReadAllBytes(copy.path, buffer, offset, length);
+        case InstalledCopy::Place::Package:
+            return FileUtils::ReadStreamingAssetAllBytes(copy.path, buffer, offset, length);
+        case InstalledCopy::Place::None:
+            break;
+    }
+    return kNoFile;
 }
 
 std::vector<std::string> FileSystem::GetAssetPackNames() const {

@@ -24,9 +24,10 @@
 // (RemoteDebugUtils::IsOverrideAllowed).
 //
 // Initialize and UnInit run on the main thread, never while a worker reads;
-// in between the catalogues do not change, which lets the hot update's
-// workers call ReadAllBytesFromLocalPathType at the same time as the main
-// thread's lookups.
+// in between the catalogues do not change. Asset-pack questions are the
+// platform's and belong to the main thread, so the hot update's workers
+// read only copies that the main thread located for them
+// (LocateInstalledCopy, ReadInstalledCopy).
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -85,9 +86,24 @@ public:
                            int32_t length) const;
     // Reads the copy a binary patch applies to (patch folder, else what the
     // package catalogue says); -1 when there is none. The working catalogue
-    // and the override folder play no part.
+    // and the override folder play no part. Main thread: finding a pack's
+    // copy asks the platform.
     int32_t ReadAllBytesFromLocalPathType(const std::string& fileName, std::span<uint8_t> buffer,
                                           int32_t offset, int32_t length) const;
+
+    // ReadAllBytesFromLocalPathType in two halves, for the hot update's
+    // workers: the main thread finds the copy (the platform answers asset-
+    // pack questions there only), any thread then reads it without asking
+    // the platform anything.
+    struct InstalledCopy {
+        enum class Place { None, Package, File };
+        Place place = Place::None;
+        std::string path;  // File: the full path; Package: the logical name
+    };
+    InstalledCopy LocateInstalledCopy(const std::string& fileName) const;
+    // -1 for Place::None or a copy gone since it was found.
+    static int32_t ReadInstalledCopy(const InstalledCopy& copy, std::span<uint8_t> buffer,
+                                     int32_t offset, int32_t length);
 
     // The package catalogue's pack names; empty without one.
     std::vector<std::string> GetAssetPackNames() const;

@@ -233,11 +233,26 @@ void gameFlowObject::OnApplicationQuit() {
 }
 
 void gameFlowObject::GotoUpdateScene() {
+    // A second load of the boot scene would boot over the first one's boot.
+    if (restartPending_ || _IsPurged) {
+        if (!std::exchange(repeatedRestartLogged_, true))
+            Common::Log::Warning(
+                "GotoUpdateScene: a restart is already pending; this call is the same restart");
+        return;
+    }
+    restartPending_ = true;
+    repeatedRestartLogged_ = false;
     StartRoutine(Restart(luaEnv));
 }
 
 Orvel::Routine gameFlowObject::Restart(std::shared_ptr<Lua::Env> env) {
-    if (Usable(env)) co_await WhileGameFlowRunning(env);
+    try {
+        if (Usable(env)) co_await WhileGameFlowRunning(env);
+    } catch (...) {
+        // The restart ended before the boot scene: the scripts may ask again.
+        restartPending_ = false;
+        throw;
+    }
     _IsPurged = true;
     co_await Orvel::SceneManager::LoadSceneAsync(MainScene::kBootScene);
 }

@@ -91,16 +91,27 @@ int StaticNewIndex(lua_State* L) {
     return RaiseNoSetter(L, readOnly, info->name.c_str());
 }
 
+// The holder of the host object at `index`, or nullptr for any other value:
+// scripts reach these metamethods through getmetatable and may pass anything.
+Holder* HolderAt(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_rawgetp(L, -1, &Keys::classInfo);
+    const bool hostObject = lua_touserdata(L, -1) != nullptr;
+    lua_pop(L, 2);
+    return hostObject ? static_cast<Holder*>(lua_touserdata(L, index)) : nullptr;
+}
+
 int HolderGc(lua_State* L) {
-    static_cast<Holder*>(lua_touserdata(L, 1))->Release();
+    if (Holder* holder = HolderAt(L, 1)) holder->Release();
     return 0;
 }
 
 int HolderToString(lua_State* L) {
-    const auto* holder = static_cast<const Holder*>(lua_touserdata(L, 1));
+    const Holder* holder = HolderAt(L, 1);
+    if (!holder) return luaL_typeerror(L, 1, "host object");
     luaL_getmetafield(L, 1, "__name");
     const char* name = lua_tostring(L, -1);
-    const void* object = holder ? holder->Get() : nullptr;
+    const void* object = holder->Get();
     if (object)
         lua_pushfstring(L, "%s: %p", name, object);
     else

@@ -1,12 +1,14 @@
 #include "platform/PlayAssetDeliveryUtils.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <span>
 #include <tuple>
 #include <utility>
 
+#include "engine/MainThread.h"
 #include "engine/Time.h"
 
 namespace Platform {
@@ -64,12 +66,28 @@ void Advance(Pack& pack) {
     pack.status = pack.delivery.errorCode ? PackStatus::Failed : PackStatus::Completed;
 }
 
+// The platform answers on the main thread only. A call from another thread
+// is the caller's fault, which debug builds stop at once rather than let the
+// store's lock hide it. In a test that never ran the engine, the first
+// thread to look at the engine's clock is its main thread.
+void RequireMainThread(const char* method) {
+#ifndef NDEBUG
+    static_cast<void>(Orvel::Time::frameCount());
+    if (Orvel::MainThread::IsMainThread()) return;
+    std::fprintf(stderr, "PlayAssetDeliveryUtils.%s called off the main thread\n", method);
+    std::abort();
+#else
+    static_cast<void>(method);
+#endif
+}
+
 // The store as one platform method sees it: the call recorded, and the
 // failure set for the method thrown, under the store's lock.
 class MethodCall {
 public:
     explicit MethodCall(const char* method, std::vector<std::string> args = {})
         : store_(TheStore()), lock_(store_.mutex) {
+        RequireMainThread(method);
         store_.calls.push_back({method, std::move(args)});
         if (auto failure = store_.failures.find(method); failure != store_.failures.end())
             throw JavaException(failure->second);

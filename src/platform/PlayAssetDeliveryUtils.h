@@ -8,8 +8,9 @@
 //
 // Deliveries and query answers advance with the engine's frames and unscaled
 // time: the store downloads whatever the game's time scale. They are read off
-// the engine's clock whenever a method is called, so the platform methods that
-// look at time belong on the main thread; the settings are safe from any thread.
+// the engine's clock whenever a method is called. The platform methods belong
+// to the main thread, as on the device: debug builds stop the process when one
+// is called from another thread. The settings are safe from any thread.
 #include <cstdint>
 #include <optional>
 #include <string>

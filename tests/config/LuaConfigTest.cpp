@@ -293,6 +293,34 @@ TEST_F(LuaConfigTest, FunctionsWithoutEffectReturnNothing) {
     EXPECT_EQ(Run<std::string>("return type(cfg.createtable(-1, -5))"), "table");
 }
 
+// A size is judged before it is narrowed: one below the 32-bit range is still
+// negative (no room), one above it or above 2^24 is refused, never wrapped.
+TEST_F(LuaConfigTest, CreatetableTakesNegativeSizesAsNoRoomAndRefusesHugeOnes) {
+    for (const char* sizes : {"-2147483649, -2147483649", "0, math.mininteger", "16, 1024"})
+        EXPECT_EQ(Run<std::string>(std::string("return type(cfg.createtable(") + sizes + "))"),
+                  "table")
+            << sizes;
+
+    struct Case {
+        const char* sizes;
+        const char* bad;
+    };
+    const Case refused[] = {
+        {"5e7", "#1"},
+        {"16777217, 0", "#1"},
+        {"0, 4294967301", "#2"},  // 2^32 + 5
+        {"math.maxinteger", "#1"},
+    };
+    for (const Case& c : refused) {
+        const std::string error = ErrorOf(*env, std::string("cfg.createtable(") + c.sizes + ")");
+        EXPECT_NE(error.find(std::string("bad argument ") + c.bad), std::string::npos) << error;
+        EXPECT_NE(error.find("size beyond 16777216"), std::string::npos) << error;
+        EXPECT_EQ(error.find(kPrefix), std::string::npos) << "a script error, not a host failure";
+    }
+    EXPECT_NE(ErrorOf(*env, "cfg.createtable(0.5)").find("number has no integer representation"),
+              std::string::npos);
+}
+
 TEST_F(LuaConfigTest, APurgeClosesEveryTableAndTheNextRequestStartsOver) {
     OpenBoth();
     env->DoString("hero:GetRow(rows, 1) item:GetRow(rows, 1)");

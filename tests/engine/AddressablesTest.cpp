@@ -550,6 +550,59 @@ TEST_F(AddressablesTest, RenderPipelineSettingsLoadWithTheirScaleAndRefuseABadOn
     ExpectAllReleased();
 }
 
+// The settings hold what they name: releasing the load leaves the pipeline
+// alive until the last setting lets go of it.
+TEST_F(AddressablesTest, TheSettingsKeepALoadedPipelineAfterItsHandleIsReleased) {
+    AddBundle("pipe.bundle", {{"high.pipeline.json", R"({"renderScale": 0.75})"},
+                              {"low.pipeline.json", R"({"renderScale": 0.5})"}});
+    for (const char* name : {"high", "low"})
+        assets_.push_back({std::string("Assets/Settings/") + name + ".pipeline.json",
+                           "RenderPipelineAsset",
+                           "pipe.bundle",
+                           std::string(name) + ".pipeline.json",
+                           {},
+                           {}});
+    WriteCatalog();
+    auto highLoad =
+        Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/high.pipeline.json");
+    auto lowLoad =
+        Addressables::LoadAssetAsync<RenderPipelineAsset>("Assets/Settings/low.pipeline.json");
+    Pump(highLoad);
+    Pump(lowLoad);
+    const Ref<RenderPipelineAsset> high = highLoad.Result();
+    const Ref<RenderPipelineAsset> low = lowLoad.Result();
+    ASSERT_FALSE(high.IsNull());
+    GraphicsSettings::SetRenderPipelineAsset(high.Get());
+    QualitySettings::SetRenderPipeline(high.Get());
+    Addressables::Release(highLoad);
+    Addressables::Release(lowLoad);
+    Frames(1);
+    ExpectAllReleased();
+    EXPECT_TRUE(low.IsNull());  // nothing named it
+    ASSERT_EQ(GraphicsSettings::renderPipelineAsset(), high.Get());
+    EXPECT_EQ(QualitySettings::renderPipeline(), high.Get());
+    EXPECT_EQ(high->renderScale(), 0.75f);
+
+    // The catalog torn down and built again: its leftovers go, the settings' pipeline stays.
+    AddressableUninitialize::Uninitialize();
+    Frames(1);
+    EXPECT_FALSE(high.IsNull());
+
+    // Still named by the quality level; gone once that lets go too.
+    RenderPipelineAsset* other = RenderPipelineAsset::Create("other");
+    GraphicsSettings::SetRenderPipelineAsset(other);
+    Frames(1);
+    EXPECT_EQ(QualitySettings::renderPipeline(), high.Get());
+    QualitySettings::SetRenderPipeline(other);
+    Frames(1);
+    EXPECT_TRUE(high.IsNull());
+    // A pipeline no load made stays the engine's when the settings let go.
+    const Ref<RenderPipelineAsset> kept = other;
+    QualitySettings::Reset();
+    Frames(1);
+    EXPECT_FALSE(kept.IsNull());
+}
+
 TEST(QualitySettingsTest, EachLevelHasItsOwnPipelineAndResetBringsBackTheDefaults) {
     Engine::Reset();
     EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High"}));

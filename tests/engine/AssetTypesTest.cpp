@@ -1,10 +1,12 @@
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include "EngineFixture.h"
@@ -53,6 +55,40 @@ void PutBigEndian(Bytes& out, uint32_t n) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(n >> shift));
 }
 
+// A chunk as a PNG file holds it; `declared` is the length its header claims.
+Bytes Chunk(const char* type, const Bytes& body, uint32_t declared) {
+    Bytes chunk;
+    PutBigEndian(chunk, declared);
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    const auto crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    PutBigEndian(chunk, static_cast<uint32_t>(crc));
+    return chunk;
+}
+
+Bytes Chunk(const char* type, const Bytes& body) {
+    return Chunk(type, body, static_cast<uint32_t>(body.size()));
+}
+
+// Where a chunk goes into a picture: right after the header chunk, or last
+// before the end chunk (after the pixels).
+constexpr size_t kAfterHeader = 8 + 25;
+constexpr size_t kEndChunk = 12;
+
+Bytes WithChunk(const Bytes& png, size_t at, const Bytes& chunk) {
+    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+    return out;
+}
+
+// The process's peak resident memory so far.
+int64_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t{usage.ru_maxrss} * 1024;
+}
+
 // A valid all-black picture of 1-bit grey: a few kilobytes however many
 // pixels it has.
 Bytes BlackPicture(uint32_t width, uint32_t height) {
@@ -63,21 +99,12 @@ Bytes BlackPicture(uint32_t width, uint32_t height) {
     packed.resize(packedSize);
 
     Bytes png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    auto chunk = [&](const char* type, const Bytes& body) {
-        PutBigEndian(png, static_cast<uint32_t>(body.size()));
-        const size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), body.begin(), body.end());
-        const auto crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
-        PutBigEndian(png, static_cast<uint32_t>(crc));
-    };
     Bytes header;
     PutBigEndian(header, width);
     PutBigEndian(header, height);
     header.insert(header.end(), {1, 0, 0, 0, 0});  // depth 1, grey, no interlace
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
+    for (const Bytes& chunk : {Chunk("IHDR", header), Chunk("IDAT", packed), Chunk("IEND", {})})
+        png.insert(png.end(), chunk.begin(), chunk.end());
     return png;
 }
 
@@ -228,6 +255,64 @@ TEST_F(Pngs, PicturesOfMoreThanTheMostPixelsAreRefused) {
     ASSERT_TRUE(ImageConversion::LoadImage(*t, BlackPicture(Texture2D::kMaxSize, 2)));
     EXPECT_EQ(t->width(), Texture2D::kMaxSize);
     EXPECT_EQ(t->GetPixel(Texture2D::kMaxSize - 1, 1), (Color32{0, 0, 0, 255}));
+}
+
+// About a hundred bytes whose chunk claims up to 2 GB: refused before the
+// decoder allocates what the chunk claims.
+TEST_F(Pngs, AChunkClaimingMoreThanFollowsIsRefusedWithoutTakingItsMemory) {
+    const Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+    struct Case {
+        const char* type;
+        uint32_t declared;
+    };
+    auto* t = Gradient(2, 2);
+    t->Apply();
+    const auto before = t->GetPixels();
+    const int64_t peakBefore = PeakResidentBytes();
+    for (const Case c :
+         {Case{"tEXt", 1'500'000'000}, Case{"tEXt", 0x7fffffff}, Case{"zTXt", 1'800'000'000},
+          Case{"iTXt", 2'000'000'000}, Case{"IDAT", 1'500'000'000}, Case{"tEXt", 0xffffffff}}) {
+        SCOPED_TRACE(std::string(c.type) + " claiming " + std::to_string(c.declared));
+        const Bytes png = WithChunk(kTwoRows, kAfterHeader, Chunk(c.type, text, c.declared));
+        ASSERT_LT(png.size(), 120u);
+        EXPECT_FALSE(ImageConversion::LoadImage(*t, png));
+        EXPECT_EQ(t->width(), 2);
+        EXPECT_EQ(t->GetPixels(), before);
+        EXPECT_EQ(t->applyCount(), 1);
+    }
+    EXPECT_LT(PeakResidentBytes() - peakBefore, int64_t{64} << 20);
+}
+
+// Chunks that fit still decode, and the decoder never reads what follows the
+// pixels, so a broken chunk there leaves the picture as it was.
+TEST_F(Pngs, ChunksThatFitDecodeAndWhatFollowsThePixelsIsNotRead) {
+    const Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+    const Bytes atLimit(ImageConversion::kMaxChunkBytes, 'x');
+    const Bytes overLimit(ImageConversion::kMaxChunkBytes + 1, 'x');
+    const size_t beforeEnd = kTwoRows.size() - kEndChunk;
+    struct Case {
+        const char* what;
+        Bytes png;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"a text", WithChunk(kTwoRows, kAfterHeader, Chunk("tEXt", text)), true},
+        {"a chunk at the limit", WithChunk(kTwoRows, kAfterHeader, Chunk("teXt", atLimit)), true},
+        {"a chunk over the limit", WithChunk(kTwoRows, kAfterHeader, Chunk("teXt", overLimit)),
+         false},
+        {"a huge claim after the pixels",
+         WithChunk(kTwoRows, beforeEnd, Chunk("tEXt", text, 1'500'000'000)), true},
+        {"a chunk over the limit after the pixels",
+         WithChunk(kTwoRows, beforeEnd, Chunk("tEXt", overLimit)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* t = Texture2D::Create(1, 1);
+        ASSERT_EQ(ImageConversion::LoadImage(*t, c.png), c.decodes);
+        if (!c.decodes) continue;
+        EXPECT_EQ(t->GetPixel(0, 1), kRed);
+        EXPECT_EQ(t->GetPixel(0, 0), kHalfBlue);
+    }
 }
 
 TEST_F(Sprites, CreateKeepsRectPivotAndScale) {

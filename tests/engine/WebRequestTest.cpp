@@ -16,6 +16,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/HttpTestServer.h"
 #include "engine/WebForm.h"
+#include "engine/WebRequestManager.h"
 
 namespace {
 
@@ -104,6 +105,23 @@ protected:
         s.Get("/range", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(kBody, "application/octet-stream");  // the server cuts the range
             if (!req.has_header("Range")) res.status = 200;
+        });
+        s.Get("/bytes/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(Pattern(std::stoul(req.matches[1])), "application/octet-stream");
+        });
+        // No length announced, and no end.
+        s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                    return sink.write(kBody.data() + offset % 1000, 100);
+                });
+        });
+        // Announces a terabyte, sends a few bytes and hangs up.
+        s.Get("/claims", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(uint64_t{1} << 40, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         return offset == 0 && sink.write(kBody.data(), 10);
+                                     });
         });
         s.Get("/no-range", [](const httplib::Request& req, httplib::Response& res) {
             const_cast<httplib::Request&>(req).ranges.clear();  // a server that ignores Range
@@ -363,6 +381,52 @@ TEST_F(WebRequestTest, ErrorPageNeverReachesTheFile) {
     EXPECT_EQ(Read(file), "kept");
 }
 
+TEST_F(WebRequestTest, FailedFreshDownloadLeavesNoOlderFile) {
+    // A resume from the file's size then starts from 0, instead of appending
+    // to bytes of some other file.
+    const std::string refused = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+    const std::string urls[] = {http.Url("/status/500"), refused, http.Url("/loop"),
+                                http.Url("/slow")};
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        const std::string file = File("fresh");
+        Write(file, "an older file");
+        auto request = WebRequest::Get(url);
+        request->DownloadToFile(file, WebFileMode::Replace);
+        if (url.ends_with("/slow")) {
+            request->SendWebRequest();
+            Frames(2);
+            request->Abort();
+        } else {
+            Finish(request);
+        }
+        EXPECT_NE(request->result(), WebRequestResult::Success);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(WebRequestTest, OnlyASentReplaceDownloadRemovesWhatIsThere) {
+    const std::string file = File("kept");
+    Write(file, "kept");
+    for (WebFileMode mode : {WebFileMode::Append, WebFileMode::Resume}) {
+        auto request = WebRequest::Get(http.Url("/status/500"));
+        request->DownloadToFile(file, mode);
+        Finish(request);
+        EXPECT_EQ(request->result(), WebRequestResult::ProtocolError);
+    }
+    auto unsent = WebRequest::Get(http.Url("/body"));
+    unsent->DownloadToFile(file, WebFileMode::Replace);
+    unsent.reset();
+    EXPECT_EQ(Read(file), "kept");
+
+    const std::string folder = File("folder");
+    std::filesystem::create_directories(folder);
+    auto request = WebRequest::Get(http.Url("/status/500"));
+    request->DownloadToFile(folder, WebFileMode::Replace);
+    Finish(request);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
 TEST_F(WebRequestTest, CutDownloadKeepsWhatArrivedAndFails) {
     const std::string file = File("cut");
     auto request = WebRequest::Get(http.Url("/cut"));
@@ -383,6 +447,44 @@ TEST_F(WebRequestTest, UnwritableFileIsADataProcessingError) {
     Finish(request);
     EXPECT_EQ(request->result(), WebRequestResult::DataProcessingError);
     EXPECT_NE(request->error().find("inside.bin"), std::string::npos);
+}
+
+TEST_F(WebRequestTest, AnswerInMemoryIsBoundedButAFileIsNot) {
+    auto& manager = Orvel::WebRequestManager::Current();
+    EXPECT_EQ(manager.maxBodyInMemory(), uint64_t{256} << 20);
+    manager.SetMaxBodyInMemory(1000);
+    const std::string tooLarge =
+        "The answer is larger than the 1000 bytes a request keeps in memory";
+    struct Case {
+        const char* path;
+        WebRequestResult result;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/bytes/1000", WebRequestResult::Success, ""},
+        {"/bytes/1001", WebRequestResult::DataProcessingError, tooLarge},
+        {"/endless", WebRequestResult::DataProcessingError, tooLarge},
+        {"/claims", WebRequestResult::DataProcessingError, tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto request = WebRequest::Get(http.Url(c.path));
+        Finish(request);
+        EXPECT_EQ(request->result(), c.result);
+        EXPECT_EQ(request->error(), c.error);
+        if (c.result == WebRequestResult::Success) {
+            EXPECT_TRUE(request->text() == Pattern(1000));
+        } else {
+            EXPECT_EQ(request->data().capacity(), 0u);  // what it held is freed
+        }
+    }
+
+    const std::string file = File("unbounded.bin");
+    auto download = WebRequest::Get(http.Url("/body"));
+    download->DownloadToFile(file, WebFileMode::Replace);
+    Finish(download);
+    EXPECT_EQ(download->result(), WebRequestResult::Success);
+    EXPECT_TRUE(Read(file) == kBody);
 }
 
 TEST_F(WebRequestTest, LargeBodySpansFramesAndArrivesWhole) {

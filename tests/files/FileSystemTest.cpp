@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "files/dev/RemoteDebugUtils.h"
 #include "native/LuaEnv.h"
 #include "native/LuaTestSupport.h"
+#include "platform/PlayAssetDeliveryUtils.h"
 
 namespace {
 
@@ -634,6 +636,48 @@ TEST_F(LocalPathTest, TheInstalledCopyComesFromThePatchFolderOrThePackageCatalog
         EXPECT_EQ(ReadThrough(&FileSystem::ReadAllBytesFromLocalPathType, row.name), row.read);
     }
     EXPECT_EQ(Read("lp_override.txt"), "override");  // while lookups take the override
+}
+
+// The hot update's workers read installed copies: the main thread finds them
+// (asking the platform about packs), and the reads ask the platform nothing,
+// so they may run on any thread.
+TEST_F(LocalPathTest, AnInstalledCopyFoundOnTheMainThreadIsReadOnAnotherWithoutThePlatform) {
+    struct Row {
+        std::string name, read;
+    };
+    const std::vector<Row> rows = {
+        {"lp_patched.txt", "patched lp_patched.txt"},
+        {"lp_pack.bin", "pack lp_pack.bin"},
+        {"lp_pack_missing.bin", "-1"},
+        {"lp_pack_undelivered.bin", "-1"},
+        {"lp_web.bin", "-1"},
+        {"lp_bc.txt", "package"},
+        {"lp_nowhere.txt", "-1"},
+    };
+    std::vector<FileSystem::InstalledCopy> copies;
+    for (const Row& row : rows) copies.push_back(fs()->LocateInstalledCopy(row.name));
+    const auto asked = Platform::PlayAssetDeliveryUtils::Calls().size();
+
+    std::vector<std::string> read;
+    std::thread worker([&] {
+        for (const FileSystem::InstalledCopy& copy : copies) {
+            const int32_t length = FileSystem::ReadInstalledCopy(copy, {}, 0, 0);
+            if (length < 0) {
+                read.push_back(std::to_string(length));
+                continue;
+            }
+            std::string bytes(static_cast<size_t>(length), '#');
+            const std::span<uint8_t> buffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+            bytes.resize(
+                static_cast<size_t>(FileSystem::ReadInstalledCopy(copy, buffer, 0, length)));
+            read.push_back(bytes);
+        }
+    });
+    worker.join();
+
+    ASSERT_EQ(read.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(read[i], rows[i].read) << rows[i].name;
+    EXPECT_EQ(Platform::PlayAssetDeliveryUtils::Calls().size(), asked);
 }
 
 TEST_F(LocalPathTest, WebEntriesFailWhileNoLocalRootIsSet) {

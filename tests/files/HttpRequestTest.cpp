@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/WebForm.h"
+#include "engine/WebRequestManager.h"
 #include "files/net/Encoding.h"
 #include "files/net/Utf8EncodingProvider.h"
 
@@ -169,6 +170,19 @@ TEST_F(HttpRequestTest, FailuresCallBackWithTheirResultCodeAndAreLogged) {
                            ") failed, id:3, status: ProtocolError, error : HTTP/1.1 500 Internal "
                            "Server Error",
                        Orvel::LogType::Warning));
+}
+
+TEST_F(HttpRequestTest, AnswerPastTheMemoryBoundFailsTheGet) {
+    Orvel::WebRequestManager::Current().SetMaxBodyInMemory(4);
+    IHttpRequest* client = HttpRequest::Instance();
+    const std::string url = http.Url("/text");  // "hello": one byte too many
+    client->Get(url, 0, RecordGet());
+    ASSERT_TRUE(RunUntilCalls(1));
+    EXPECT_EQ(calls, (Calls{"get 4 "}));
+    EXPECT_TRUE(Logged("HttpRequest get(" + url +
+                           ") failed, id:1, status: DataProcessingError, error : The answer is "
+                           "larger than the 4 bytes a request keeps in memory",
+                       Orvel::LogType::Log));
 }
 
 TEST_F(HttpRequestTest, SuccessfulPostIsLoggedWithItsAnswer) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ protected:
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
+        });
+        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("internal error", "text/plain");
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             http.Sleep(3s);
@@ -218,13 +223,13 @@ TEST_F(HttpTasksTest, FailedDownloadsReportTheirResultCode) {
         const char* path;
         const char* rest;
         const char* result;
-        std::string file;  // what the file holds afterwards
+        std::optional<std::string> file;  // what the file holds afterwards
     };
     const Case cases[] = {
-        // Nothing of a failed answer reaches the file.
-        {"/missing", "", "result=false webRequestResult=3", "kept"},
-        {"/slow", ", 0, 500, 1", "result=false webRequestResult=2", "kept"},  // 1 s time-out
-        {"/loop", "", "result=false webRequestResult=2", "kept"},
+        // Nothing of a failed answer reaches the file, and the older file is gone.
+        {"/missing", "", "result=false webRequestResult=3", std::nullopt},
+        {"/slow", ", 0, 500, 1", "result=false webRequestResult=2", std::nullopt},  // 1 s time-out
+        {"/loop", "", "result=false webRequestResult=2", std::nullopt},
         // Every byte arrived, but fewer than promised: not a success.
         {"/long-length", "", "result=false webRequestResult=2", kFile},
     };
@@ -235,8 +240,27 @@ TEST_F(HttpTasksTest, FailedDownloadsReportTheirResultCode) {
         Download(c.path, file, c.rest);
         ASSERT_TRUE(RunUntilResult());
         EXPECT_EQ(Result(), c.result);
-        EXPECT_TRUE(ScratchDir::Read(file) == c.file);
+        EXPECT_EQ(std::filesystem::exists(file), c.file.has_value());
+        if (c.file) {
+            EXPECT_TRUE(ScratchDir::Read(file) == *c.file);
+        }
     }
+}
+
+TEST_F(HttpTasksTest, ResumeAfterAFailedFreshDownloadGivesTheRightFile) {
+    const std::string file = dir.Write("stale.bin", std::string(5000, 'x'));
+    Download("/broken", file);
+    ASSERT_TRUE(RunUntilResult());
+    EXPECT_EQ(Result(), "result=false webRequestResult=3");
+
+    // The scripts resume from the size of what is there.
+    const uint64_t size = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
+    env.DoString("results = {}");
+    Download("/file", file, ", " + std::to_string(size) + ", 0");
+    ASSERT_TRUE(RunUntilResult());
+    EXPECT_EQ(Result(), "result=true webRequestResult=1");
+    EXPECT_EQ(std::filesystem::file_size(file), kFile.size());
+    EXPECT_EQ(Framework::MD5Utils::GetFileMD5(file), Framework::MD5Utils::GetMD5(kFile));
 }
 
 TEST_F(HttpTasksTest, ErrorPageOfAResumeLeavesThePartAlone) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "files/ScratchDir.h"
 #include "files/update/HotfixCatalog.h"
@@ -109,20 +110,29 @@ TEST(HotfixCatalogTest, RefusesWhatIsNotACatalog) {
         R"({"files":[{"size":1.5}]})",
         R"({"files":[{"md5":"0123456789ABCDEF0123456789ABCDE"}]})",
         R"({"files":[{"src_md5":"XYZ456789ABCDEF0123456789ABCDEF0"}]})",
-        R"({"files":[{"file":""}]})",
-        R"({"files":[{"file":"/etc/passwd"}]})",
-        R"({"files":[{"file":".."}]})",
-        R"({"files":[{"file":"../outside"}]})",
-        R"({"files":[{"file":"a/../../outside"}]})",
-        R"({"files":[{"file":"a/.."}]})",
-        R"({"files":[{"file":"."}]})",
-        R"({"files":[{"file":"sub/."}]})",
-        R"({"files":[{"file":"sub/"}]})",
-        R"({"files":[{"file":"a//b"}]})",
-        R"({"files":[{"file":"a\u0000b"}]})",
     };
     for (const std::string& text : bad)
         EXPECT_THROW(HotfixCatalog::FromJson(text), std::invalid_argument) << text;
+}
+
+// A name leading outside is still a catalog: the reader delivers it as it
+// is, and the merge and copy steps refuse it.
+TEST(HotfixCatalogTest, ReadsNamesThatTheStepsRefuse) {
+    const std::string names[] = {
+        "",     "/etc/passwd", "..",    "../outside", "a/../../outside",
+        "a/..", ".",           "sub/.", "sub/",       "a//b",
+        "C:/x", "C:x",         "..\\x", "a\\b",       std::string("a\0b", 3),
+    };
+    for (const std::string& name : names) {
+        const nlohmann::json text = {{"files", {{{"file", name}, {"op", "D"}}}}};
+        const auto catalog = HotfixCatalog::FromJson(text.dump());
+        ASSERT_TRUE(catalog) << name;
+        ASSERT_EQ(catalog->files.size(), 1u);
+        EXPECT_EQ(catalog->files[0]->file, name);
+        EXPECT_FALSE(HotfixCatalog::IsSafeFileName(name)) << name;
+    }
+    for (const char* name : {"a", "Lua/a.lua.bytes", "a..b/..c", ".hidden/x", "a/b:c"})
+        EXPECT_TRUE(HotfixCatalog::IsSafeFileName(name)) << name;
 }
 
 TEST(HotfixCatalogTest, WritesOnlyWhatItCanReadBack) {
@@ -132,7 +142,7 @@ TEST(HotfixCatalogTest, WritesOnlyWhatItCanReadBack) {
          {+[](HotfixFileDesc& e) { e.size = -1; }, +[](HotfixFileDesc& e) { e.file = "../x"; },
           +[](HotfixFileDesc& e) { e.op = "\xC3"; }, +[](HotfixFileDesc& e) { e.md5 = "abc"; },
           +[](HotfixFileDesc& e) { e.src_md5 = std::string(32, 'g'); },
-          +[](HotfixFileDesc& e) { e.file = "."; }}) {
+          +[](HotfixFileDesc& e) { e.file = "."; }, +[](HotfixFileDesc& e) { e.file = "C:/x"; }}) {
         HotfixCatalog catalog;
         catalog.files.push_back(std::make_shared<HotfixFileDesc>());
         spoil(*catalog.files[0]);

@@ -268,6 +268,104 @@ TEST_F(UpdateRecoveryTest, AFailedRecoveryKeepsUpdatingAsideAndClearsBoth) {
     EXPECT_TRUE(Logged("[热更日志] 初始化完成"));
 }
 
+namespace {
+
+// A record that its folders contradict, and what every start after it runs.
+struct ContradictedRecord {
+    const char* name;
+    RecordFields record;
+    // Updating still holds the catalog, its data tree emptied by the copy.
+    bool updatingLeft;
+    std::vector<std::string> patchBefore;  // files in Hotfix/StreamingAssets
+    GameUpdateSteps nextStep;
+    const char* activeVersion;
+    std::vector<std::string> patchAfter;
+    const char* line;  // logged by the first start only
+};
+
+}  // namespace
+
+class UpdateContradictedRecord : public UpdateRecoveryTest,
+                                 public testing::WithParamInterface<ContradictedRecord> {};
+
+// Each start runs one whole version and the next start agrees with it: the
+// version reported is the one whose files run, and nothing fails again.
+TEST_P(UpdateContradictedRecord, EveryStartRunsTheVersionItReports) {
+    const ContradictedRecord& c = GetParam();
+    WriteRecord(record(), c.record);
+    files.Write(hotfix(), "leftover.txt", "beside the patch folder");
+    for (const std::string& name : c.patchBefore) files.Write(files.patch(), name, name);
+    if (c.updatingLeft) {
+        fs::create_directories(tree());
+        Catalog({Entry("a.txt", "A"), Entry("b.txt", "M"), Entry("d.txt", "D")})
+            ->WriteToFile(catalogPath());
+    }
+    const auto failures = [this] { return LinesStartingWith("<color=#ff0000>[热更日志-").size(); };
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ForgetLines();
+        manager()->Initialize();
+        EXPECT_EQ(LinesStartingWith(c.line).size(), start == 1 ? 1u : 0u);
+        EXPECT_EQ(failures(), 0u);
+        EXPECT_EQ(manager()->GetCurActiveVersion(), c.activeVersion);
+        EXPECT_EQ(Tree(files.patch()), c.patchAfter);
+        EXPECT_EQ(fs::exists(hotfix()), !c.patchAfter.empty());
+        EXPECT_FALSE(fs::exists(updating()));
+        const auto r = Record();
+        ASSERT_TRUE(r);
+        // A later start clears the finished step as every start does.
+        EXPECT_EQ(r->nextStep, start == 1 ? c.nextStep : GameUpdateSteps::None);
+        EXPECT_EQ(r->updatingVersion, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, UpdateContradictedRecord,
+    testing::Values(
+        ContradictedRecord{
+            "AppliedPatchWithoutItsFolder",
+            {.nextStep = GameUpdateSteps::Complete, .updatedVersion = "1.2.4"},
+            false,
+            {},
+            GameUpdateSteps::None,
+            "1.2.3",
+            {},
+            "[热更日志] updatedVersion 1.2.4 没有Hotfix/StreamingAssets, 按未应用处理"},
+        ContradictedRecord{
+            "AppliedPatchWithoutItsFolderUnderAnUpdate",
+            {.nextStep = GameUpdateSteps::GenerateFilesToMerge,
+             .updatingVersion = "1.2.5",
+             .updatedVersion = "1.2.4"},
+            true,
+            {},
+            GameUpdateSteps::None,
+            "1.2.3",
+            {},
+            "[热更日志] updatedVersion 1.2.4 没有Hotfix/StreamingAssets, 按未应用处理"},
+        ContradictedRecord{
+            "CopyWithoutUpdating",
+            {.nextStep = GameUpdateSteps::CopyMergedFilesToHotfix,
+             .updatingVersion = "1.2.5",
+             .updatedVersion = "1.2.4"},
+            false,
+            {"a.txt", "old.txt"},
+            GameUpdateSteps::None,
+            "1.2.3",
+            {},
+            "[热更日志]nextStep是CopyMergedFilesToHotfix但Updating不存在, 按未应用处理"},
+        ContradictedRecord{"CopyStoppedAfterItsLastMove",
+                           {.nextStep = GameUpdateSteps::CopyMergedFilesToHotfix,
+                            .updatingVersion = "1.2.5",
+                            .updatedVersion = "1.2.4"},
+                           true,
+                           {"a.txt", "b.txt", "keep.txt"},
+                           GameUpdateSteps::Complete,
+                           "1.2.5",
+                           {"a.txt", "b.txt", "keep.txt"},
+                           "[热更日志]恢复上次被的热更-完成"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UpdateRecoveryTest, WithoutAVersionFileTheStartIsLoggedAndCompletes) {
     fs::remove(files.package() + "/resVersion/resversion.json");
     manager()->Initialize();

@@ -17,6 +17,7 @@
 #include "files/UpdateFixture.h"
 #include "native/LuaEnv.h"
 #include "native/LuaTestSupport.h"
+#include "platform/PlayAssetDeliveryUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +162,34 @@ TEST_F(UpdateStepsTabTest, AMissingCatalogGoesToTheErrorReportWithoutOutput) {
     EXPECT_EQ(Eval<int>("return #errors"), 1);
 }
 
+// A name leading outside does not stop the reading: the scripts get the
+// catalog, and the merge and copy steps refuse it with Other.
+TEST_F(UpdateStepsTabTest, ACatalogNamingAFileOutsideReadsAndTheStepsRefuseIt) {
+    files.Write(tree(), "ok.txt", "good");
+    files.Write(updating() + "/updating", "escape-m.bin", "must stay");
+    files.Write(updating() + "/updating", "escape-m.bin.diff", "must stay too");
+    files.Write(updating() + "/updating", "hotfix_catalog.json",
+                R"({"to_hash":"th","files":[{"file":"ok.txt","op":"A"},)"
+                R"({"file":"../escape-m.bin","op":"M","md5":")" +
+                    Md5("new") + R"(","src_md5":")" + Md5("old") + R"("}]})");
+
+    env.DoString("Start(mgr:TabReadHotFixCatalog(tree))");
+    ASSERT_TRUE(RunUntilResults(1));
+    EXPECT_EQ(Eval<std::string>("return results[1]:GetFileListWithOp('M')[1]"), "../escape-m.bin");
+    env.DoString("Start(mgr:TabGenerateFilesToMerge(tree, results[1]))");
+    ASSERT_TRUE(RunUntilResults(2));
+    env.DoString("Start(mgr:TabCopyMergedFilesToHotfix(tree, patch))");
+    ASSERT_TRUE(RunUntilResults(3));
+
+    const int other = static_cast<int>(UpdateExceptionCode::Other);
+    EXPECT_EQ(Eval<int>("return results[2].error.errorCode"), other);
+    EXPECT_EQ(Eval<int>("return results[3].error.errorCode"), other);
+    EXPECT_EQ(Eval<int>("return stops + #errors"), 0);
+    EXPECT_EQ(ScratchDir::Read(updating() + "/updating/escape-m.bin"), "must stay");
+    EXPECT_FALSE(fs::exists(files.patch() + "/ok.txt"));
+    EXPECT_FALSE(fs::exists(files.data() + "/Hotfix/escape-m.bin"));
+}
+
 TEST_F(UpdateStepsTabTest, ACancelledUnpackRunsToItsEndWithoutCallingBack) {
     Zip(updating() + "/updating.zip", {{"StreamingAssets/b.txt", "added"}});
     env.DoString(
@@ -203,6 +232,46 @@ TEST_F(UpdateStepsTabTest, ACancelledMergeRunsToItsEndWithoutReportingProgress) 
     Orvel::Engine::RunFrame(0.02f);
     EXPECT_EQ(Eval<int>("return #results + stops + #errors"), 0);
     EXPECT_TRUE(LinesStartingWith("<color=#ff0000>[热更日志]").empty());
+}
+
+// A patched file whose installed copy lives in an asset pack: the platform
+// answers asset-pack questions on the main thread only (debug builds stop a
+// call from a worker), so both variants ask them once, before their work.
+TEST_F(UpdateStepsTabTest, BothMergesReadAnInstalledCopyFromAnAssetPack) {
+    if (!HaveBsdiff()) GTEST_SKIP() << "bsdiff is not installed";
+    const std::string oldText(400, 'p');
+    const std::string newText = std::string(390, 'p') + "new ending";
+    FileSystemFixture::WriteCatalogue(
+        files.package(),
+        {{.name = "packed/p.bin", .pathType = FileDatabase::PathType::AssetPack, .pack = "p"}},
+        false, {"p"});
+    files.Install("p");
+    files.Write(files.pack("p"), "packed/p.bin", oldText);
+    ASSERT_TRUE(Singleton<Framework::FileSystem>::Instance()->Initialize());
+    files.Write(tree(), "packed/p.bin.diff", Diff(oldText, newText));
+    Catalog({Entry("packed/p.bin", "M", Md5(newText), Md5(oldText))})->WriteToFile(catalogPath());
+    env.SetGlobal("catalogPath", catalogPath());
+
+    const auto asked = [](const std::string& method) {
+        int count = 0;
+        for (const auto& call : Platform::PlayAssetDeliveryUtils::Calls())
+            count += call.method == method;
+        return count;
+    };
+    int results = 0;
+    for (const char* merge : {"TabGenerateFilesToMergeNewThread", "TabGenerateFilesToMerge"}) {
+        SCOPED_TRACE(merge);
+        fs::remove(tree() + "/packed/p.bin");
+        Platform::PlayAssetDeliveryUtils::ResetForTests();
+        files.Install("p");
+        env.DoString(std::string("Start(mgr:") + merge +
+                     "(tree, Host.HotfixCatalog.ReadFormFile(catalogPath)))");
+        ASSERT_TRUE(RunUntilResults(++results));
+        EXPECT_EQ(Eval<std::string>("return Outcome(results[#results])"), "ok");
+        EXPECT_EQ(ScratchDir::Read(tree() + "/packed/p.bin"), newText);
+        EXPECT_EQ(asked("isAssetPackDownloaded"), 1);
+        EXPECT_EQ(asked("getPackLocation"), 1);
+    }
 }
 
 TEST_F(UpdateStepsTabTest, TheScriptsGetThreeVersionsAndTheStartUp) {

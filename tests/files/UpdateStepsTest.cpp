@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedArchive{"Backslash", {{"..\\..\\x", "2"}}, nullptr, UpdateExceptionCode::Other},
         RefusedArchive{"DriveLetter", {{"C:x", "2"}}, nullptr, UpdateExceptionCode::Other},
         RefusedArchive{"ParentFolderEntry", {{"../", ""}}, nullptr, UpdateExceptionCode::Other},
-        RefusedArchive{"ClaimsMoreThanTheBound",
+        RefusedArchive{"HoldsMoreThanTheBound",
                        {{"a.bin", std::string(600, 'a')}, {"b.bin", std::string(600, 'b')}},
                        nullptr,
                        UpdateExceptionCode::Other},
@@ -184,6 +184,99 @@ TEST_F(UpdateStepsTest, UnpackStopsAnEntryThatHoldsMoreThanItClaims) {
     const UpdateStepResult r = Unpack();
     EXPECT_EQ(CodeOf(r), UpdateExceptionCode::UnZipPatchError) << Outcome(r);
     EXPECT_FALSE(fs::exists(tree() + "/a.txt"));
+}
+
+namespace {
+
+// 1,024 bytes that deflate does not shrink to nothing.
+std::string HeldBytes() {
+    std::string bytes(1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+    return bytes;
+}
+
+// Rewrites the uncompressed size that both headers of the named entry claim;
+// the entry's data stays as it is.
+void ClaimSize(const std::string& zipPath, const std::string& name, uint32_t size) {
+    std::string bytes = ScratchDir::Read(zipPath);
+    const auto patch = [&](const std::string& signature, std::size_t sizeAt, std::size_t nameAt) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 1)) {
+            if (bytes.compare(at + nameAt, name.size(), name) != 0) continue;
+            for (std::size_t i = 0; i < 4; ++i)
+                bytes[at + sizeAt + i] = static_cast<char>(size >> (8 * i));
+            return;
+        }
+        ADD_FAILURE() << "no header names " << name;
+    };
+    patch(std::string("PK\x03\x04", 4), 22, 30);
+    patch(std::string("PK\x01\x02", 4), 24, 46);
+    std::ofstream(zipPath, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct LyingArchive {
+    const char* name;
+    int level;  // 0 stores the entry
+    uint32_t claim;
+    // Claims past the bound are read against the data before anything is
+    // touched; smaller ones show their lie while the entry is written.
+    bool refusedBeforeWriting;
+};
+
+}  // namespace
+
+class UpdateUnpackLyingSizes : public UpdateStepsTest,
+                               public testing::WithParamInterface<LyingArchive> {};
+
+// An entry claiming more than it holds makes a malformed archive, whatever
+// the bound: never a big patch (Other) and never a successful unpack.
+TEST_P(UpdateUnpackLyingSizes, IsUnZipPatchError) {
+    const LyingArchive& c = GetParam();
+    files.Write(out(), "StreamingAssets/kept.txt", "earlier");
+    fs::create_directories(updating());
+    {
+        Orvel::ZipWriter writer = Orvel::ZipWriter::Create(zip());
+        writer.Add("hotfix_catalog.json", std::string_view(std::string(100, ' ') + "{}"));
+        writer.Add("StreamingAssets/a.txt", std::string_view(kNew));
+        writer.Add("StreamingAssets/big.bin", std::string_view(HeldBytes()), c.level);
+        writer.Close();
+    }
+    ClaimSize(zip(), "StreamingAssets/big.bin", c.claim);
+
+    const UpdateStepResult r = Unpack();
+    EXPECT_EQ(CodeOf(r), UpdateExceptionCode::UnZipPatchError) << Outcome(r);
+    ASSERT_TRUE(r.error);
+    EXPECT_TRUE(Logged("<color=#ff0000>[热更日志]</color>UnZipPatchError\n" +
+                       std::string(r.error->what())));
+    EXPECT_FALSE(fs::exists(tree() + "/big.bin"));
+    if (c.refusedBeforeWriting) {
+        EXPECT_EQ(Tree(out()), std::vector<std::string>{"StreamingAssets/kept.txt"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, UpdateUnpackLyingSizes,
+                         testing::Values(LyingArchive{"DeflatedPastTheBound", 6, 0xFFFFFFFE, true},
+                                         LyingArchive{"StoredPastTheBound", 0, 0xFFFFFFFE, true},
+                                         LyingArchive{"DeflatedWithinTheBound", 6, 2048, false},
+                                         LyingArchive{"StoredWithinTheBound", 0, 2048, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateStepsTest, UnpackOfClaimsPastTheFreeSpaceThatTheDataLacksIsUnZipPatchError) {
+    FullDisk disk(updating(), "size=256k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    {
+        Orvel::ZipWriter writer = Orvel::ZipWriter::Create(zip());
+        writer.Add("StreamingAssets/big.bin", std::string_view(HeldBytes()));
+        writer.Close();
+    }
+    ClaimSize(zip(), "StreamingAssets/big.bin", 0xFFFFFFFE);
+    const UpdateStepResult r = Unpack();
+    EXPECT_EQ(CodeOf(r), UpdateExceptionCode::UnZipPatchError) << Outcome(r);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(std::string(r.error->what()).find("holds 1024 bytes but claims 4294967294"),
+              std::string::npos)
+        << r.error->what();
+    EXPECT_TRUE(Tree(out()).empty());
 }
 
 TEST_F(UpdateStepsTest, UnpackBeyondTheFreeSpaceIsDiskSpaceNotEnough) {
@@ -428,6 +521,13 @@ TEST_F(UpdateCopyTest, MovesAddedAndModifiedFilesDeletesRemovedOnesAndRerunsClea
     for (const char* line : {"[热更日志]拷贝合并后的文件", "[热更日志] 开始拷贝文件",
                              "invalid modifty type X", "invalid modifty type "})
         EXPECT_TRUE(Logged(line)) << line;
+}
+
+TEST_F(UpdateCopyTest, APatchThatOnlyDeletesStillLeavesTheAppliedPatchFolder) {
+    WriteCatalog({Entry("gone.txt", "D")});
+    ASSERT_FALSE(fs::exists(dest()));
+    EXPECT_EQ(Outcome(Copy()), "ok");
+    EXPECT_TRUE(fs::is_directory(dest()));
 }
 
 TEST_F(UpdateCopyTest, ABadEntryAnywhereMovesNothing) {

@@ -8,7 +8,6 @@
 //     EXPECT_EQ(Eval<int>("return 1"), 1);      // in the component's environment
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "native/LuaEnv.h"
 #include "native/LuaTestSupport.h"
 #include "native/NativeLibrary.h"
+#include "sdk/core/AnalyticsEcho.h"
 #include "sdk/BridgeFixture.h"
 #include "sdk/SdkRequests.h"
 
@@ -76,12 +76,9 @@ protected:
 
     // The boot events reported to the SDK so far, oldest first.
     static std::vector<std::string> BootEvents() {
-        static const std::regex name(R"re("eventName":"([^"]*)")re");
         std::vector<std::string> events;
-        for (const std::string& text : RequestTexts("ZendriEventReport", "vrk_ZDRReportEvent")) {
-            std::smatch match;
-            if (std::regex_search(text, match, name)) events.push_back(match[1]);
-        }
+        for (const std::string& text : RequestTexts("ZendriEventReport", "vrk_ZDRReportEvent"))
+            if (auto name = Zendri::SDK::AnalyticsEcho::EventName(text)) events.push_back(*name);
         return events;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,94 @@ TEST_F(BootTest, ReEntryKeepsTheNamedObjectsAndPurgesTheRest) {
     EXPECT_NE(gameFlowObject::Instance->LuaGlobal, nullptr);
     EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
 }
+
+// The boot gives its handle of the pipeline back; the settings still hold
+// the pipeline, through the boot and through a restart's catalog rebuild.
+TEST_F(BootTest, TheHighQualityPipelineOutlivesTheBootAndARestart) {
+    WriteCatalogue();
+    Boot();
+    ASSERT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+    const Orvel::Ref<Orvel::RenderPipelineAsset> pipeline =
+        Orvel::GraphicsSettings::renderPipelineAsset();
+    ASSERT_FALSE(pipeline.IsNull());
+    EXPECT_EQ(pipeline->GetName(), "high");
+    EXPECT_EQ(Orvel::QualitySettings::renderPipeline(), pipeline.Get());
+
+    gameFlowObject::Instance->GotoUpdateScene();
+    RunBoot();
+    ASSERT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+    EXPECT_FALSE(pipeline.IsNull());
+    EXPECT_EQ(Orvel::GraphicsSettings::renderPipelineAsset(), pipeline.Get());
+    EXPECT_EQ(Orvel::QualitySettings::renderPipeline(), pipeline.Get());
+}
+
+struct RepeatedRestartCase {
+    const char* name;
+    const char* main;  // restarts once the test sets the global `restart`
+    friend void PrintTo(const RepeatedRestartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RepeatedRestartTest : public BootTest,
+                            public ::testing::WithParamInterface<RepeatedRestartCase> {};
+
+// However often the scripts ask while a restart is pending, the boot scene
+// loads once and the re-entry boots the game.
+TEST_P(RepeatedRestartTest, IsOneRestart) {
+    std::erase_if(
+        rows_, [](const CatalogueRow& row) { return row.name == "LuaScripts/Lua/main.lua.bytes"; });
+    Script("main", GetParam().main);
+    WriteCatalogue();
+    Boot();
+    ASSERT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+    const auto before = BootEvents().size();
+    const Orvel::Ref<gameFlowObject> oldFlow(gameFlowObject::Instance);
+
+    Env().DoString("restart = true");
+    for (int i = 0; i < 20 && MainScene::LastBootOutcome() != MainScene::BootOutcome::Running; ++i)
+        Frames(1);
+    RunBoot();
+    Frames(5);  // later asks of the old scripts, had they any effect, would show now
+
+    const auto all = BootEvents();
+    std::vector<std::string> reEntry;
+    for (size_t i = before; i < all.size(); ++i)
+        if (all[i].rfind("1011301", 0) == 0) reEntry.push_back(all[i]);
+    EXPECT_EQ(reEntry, kReEntry);
+    EXPECT_EQ(MainScene::LastBootOutcome(), MainScene::BootOutcome::LaunchSceneLoaded);
+    EXPECT_FALSE(log.HasError("MainScene boot failed"));
+    EXPECT_TRUE(Orvel::IsNull(oldFlow));
+    ASSERT_NE(gameFlowObject::Instance, nullptr);
+    EXPECT_NE(gameFlowObject::Instance->LuaGlobal, nullptr);
+    EXPECT_EQ(Lines(Orvel::LogType::Warning, "GotoUpdateScene").size(), 1u);
+}
+
+constexpr const char* kTwiceInOneFrame = R"(
+    function HostCallLuaUpdate(dt)
+        if not restart then return end
+        restart = false
+        Host.gameFlowObject.Instance:GotoUpdateScene()
+        Host.gameFlowObject.Instance:GotoUpdateScene()
+    end)";
+// The scripts wind down over a few polls and ask again every frame, after
+// the updates too, until the component is gone.
+constexpr const char* kEveryFrame = R"(
+    polls = 0
+    function isGameFlowRunning()
+        if not restart then return false end
+        polls = polls + 1
+        return polls < 4
+    end
+    function HostCallLuaUpdate(dt)
+        if restart then Host.gameFlowObject.Instance:GotoUpdateScene() end
+    end
+    function HostCallLuaLateUpdate(dt)
+        if restart then Host.gameFlowObject.Instance:GotoUpdateScene() end
+    end)";
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RepeatedRestartTest,
+                         ::testing::Values(RepeatedRestartCase{"TwiceInOneFrame", kTwiceInOneFrame},
+                                           RepeatedRestartCase{"EveryFrame", kEveryFrame}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The scripts stopped the launch video and paused the game before the
 // restart: the boot's video wait still ends at its time-out.

@@ -346,6 +346,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, RestartAnswerTest,
                          ::testing::Values("return", "return nil", "return 1", "return 'true'",
                                            "return {}"));
 
+// A restart that ended with an error is not pending any more: the scripts
+// may ask again, and that restart goes through.
+TEST_F(GameFlowObjectTest, ARestartCanBeAskedAgainAfterOneFailed) {
+    RegisterBootScene();
+    Script("main", "function isGameFlowRunning() return 'busy' end");
+    gameFlowObject* flow = Launch();
+    flow->GotoUpdateScene();
+    Frames(2);
+    ASSERT_TRUE(log.HasError("isGameFlowRunning must answer a boolean"));
+    Env().DoString("function isGameFlowRunning() return false end");
+    flow->GotoUpdateScene();
+    Frames(3);
+    EXPECT_TRUE(flow->_IsPurged);
+    EXPECT_EQ(bootLoads_, 1);
+    EXPECT_TRUE(Lines(Orvel::LogType::Warning, "GotoUpdateScene").empty());
+}
+
 TEST_F(GameFlowObjectTest, RestartReloadsTheBootSceneWhichEndsTheComponentAndEverySingleton) {
     // The boot scene's re-entry destroys the component, as the boot sequence does.
     Orvel::SceneManager::RegisterSceneBuilder(kBootScene, [](Orvel::Scene&) {

@@ -380,6 +380,30 @@ TEST_F(LuaClassTest, ReusedAddressGetsAFreshUserdata) {
     EXPECT_EQ(ErrorOf(env, "return old:Poke()"), "Widget.Poke: Widget object has been destroyed");
 }
 
+// getmetatable hands scripts the objects' __gc and __tostring: called on any
+// other value they refuse it or do nothing, and an early __gc leaves the
+// object destroyed rather than dangling.
+TEST_F(LuaClassTest, ObjectMetamethodsCalledByHandTakeOnlyTheirObjects) {
+    env.SetGlobal("button", std::make_shared<Button>());
+    env.DoString("c = Host.Game.Counter(7) meta = getmetatable(c)");
+    for (const char* other : {"io.stdout", "nil", "{}", "1", "'text'", "print",
+                              "coroutine.create(print)", "getmetatable(button).__gc"}) {
+        const std::string error =
+            ErrorOf(env, std::string("return meta.__tostring(") + other + ")");
+        EXPECT_NE(error.find("host object expected"), std::string::npos) << other << ": " << error;
+        EXPECT_EQ(Eval<int>(env, std::string("meta.__gc(") + other + ") return c:Get()"), 7)
+            << other;
+    }
+    EXPECT_EQ(Eval<std::string>(env, "return meta.__tostring(button):match('^UI.Button: ')"),
+              "UI.Button: ");
+    env.DoString("meta.__gc(c)");
+    EXPECT_EQ(Eval<std::string>(env, "return tostring(c)"), "Game.Counter: destroyed");
+    EXPECT_EQ(ErrorOf(env, "return c:Get()"),
+              "Game.Counter.Get: Game.Counter object has been destroyed");
+    env.DoString("c = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(Counter::destroyed, 1);
+}
+
 TEST_F(LuaClassTest, SharedObjectsAreReleasedAtDispose) {
     auto held = std::make_shared<Counter>(1);
     env.SetGlobal("held", held);

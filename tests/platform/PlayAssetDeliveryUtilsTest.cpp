@@ -1,7 +1,10 @@
 #include "platform/PlayAssetDeliveryUtils.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +173,49 @@ TEST_F(PlayAssetDeliveryStandInTest, RecordsCallsListenerAndConfirmations) {
                                             {"unregisterListener", {}},
                                             {"getPackStates", {"p", "3"}}};
     EXPECT_EQ(Store::Calls(), expected);
+}
+
+#ifdef NDEBUG
+constexpr bool kChecksThreads = false;
+#else
+constexpr bool kChecksThreads = true;
+#endif
+
+// The platform answers on the main thread only; debug builds stop a call
+// from another thread instead of letting the store's lock hide it.
+TEST_F(PlayAssetDeliveryStandInTest, ACallOffTheMainThreadStopsADebugBuild) {
+    if (!kChecksThreads) GTEST_SKIP() << "release builds do not check the thread";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Call = std::function<void(const AndroidJavaClass&)>;
+    const std::pair<const char*, Call> cases[] = {
+        {"isAssetPackDownloaded",
+         [](const AndroidJavaClass& u) { u.CallStatic<bool>("isAssetPackDownloaded", "p"); }},
+        {"getPackLocation",
+         [](const AndroidJavaClass& u) { u.CallStatic<std::string>("getPackLocation", "p"); }},
+        {"fetchdirectly", [](const AndroidJavaClass& u) { u.CallStatic("fetchdirectly", "p"); }},
+        {"getPackStatesRequestResult",
+         [](const AndroidJavaClass& u) {
+             u.CallStatic<std::string>("getPackStatesRequestResult", int32_t{1});
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(std::thread([&] { c.second(utils_); }).join(),
+                     std::string(c.first) + " called off the main thread")
+            << c.first;
+    }
+}
+
+// Without an engine that ever ran, the thread that first asks is the main
+// one; a later call from another thread is still stopped.
+TEST(PlayAssetDeliveryWithoutTheEngine, TheFirstCallingThreadIsTheMainOne) {
+    if (!kChecksThreads) GTEST_SKIP() << "release builds do not check the thread";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Store::getPackLocation("p");
+            std::thread([] { Store::isAssetPackDownloaded("p"); }).join();
+        },
+        "isAssetPackDownloaded called off the main thread");
 }
 
 }  // namespace

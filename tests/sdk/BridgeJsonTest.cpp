@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
+#include "engine/EngineFixture.h"
 #include "sdk/bridge/BridgeJson.h"
 
 using Zendri::SDK::BridgeJson;
@@ -112,10 +114,57 @@ INSTANTIATE_TEST_SUITE_P(Texts, BridgeJsonMalformed,
                          ::testing::Values("", "   ", "{", R"({"a":})", R"({"a":1,})", "[1,]",
                                            R"({"a" 1})", "{1:2}", "{'a':1}", "tru", "nulll", "01",
                                            "1.", ".5", "-", "1e", "+1", R"("abc)", R"("\x")",
-                                           R"("\u12")", R"("\u12G4")", R"({"a":1}x)",
-                                           R"({"a":1}{"b":2})",
+                                           R"("\u12")", R"("\u12G4")", "12abc", "truex", "-5.0e3.",
+                                           // broken inside the value, whatever follows it
+                                           std::string(R"({"a":1,"b":})") + '\0', "[1,\n]\n[3]",
                                            std::string(BridgeJson::MaxDepth + 1, '[') +
                                                std::string(BridgeJson::MaxDepth + 1, ']')));
+
+struct TrailingCase {
+    const char* name;
+    std::string json;
+    ParamValue value;
+    friend void PrintTo(const TrailingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BridgeJsonTrailing : public ::testing::TestWithParam<TrailingCase> {};
+
+// A platform side that pads its reply still gets its reply read; the log
+// tells, once per read, without printing what followed.
+TEST_P(BridgeJsonTrailing, ReadsTheValueWithOneWarning) {
+    EngineLogCapture log;
+    EXPECT_EQ(BridgeJson::Read(GetParam().json), GetParam().value);
+    ParamValue out;
+    std::string error;
+    EXPECT_TRUE(BridgeJson::TryRead(GetParam().json, out, error));
+    EXPECT_EQ(out, GetParam().value);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        EXPECT_EQ(entry.type, Orvel::LogType::Warning);
+        EXPECT_NE(entry.message.find("after the value"), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find("secret"), std::string::npos) << entry.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BridgeJsonTrailing,
+    ::testing::Values(
+        TrailingCase{"nul", std::string(R"({"code":1})") + '\0', ParamTable{{"code", 1}}},
+        TrailingCase{"secondLine", "{\"code\":1}\n{\"code\":2,\"secret\":3}\n",
+                     ParamTable{{"code", 1}}},
+        TrailingCase{"garbage", R"( {"a":[1,2]} x secret)", ParamTable{{"a", ParamList{1, 2}}}},
+        TrailingCase{"secondValue", R"({"a":1}{"b":2})", ParamTable{{"a", 1}}},
+        TrailingCase{"brokenSecondValue", R"([true] {"b":)", ParamList{true}},
+        TrailingCase{"afterANumber", "12 abc", int64_t{12}},
+        TrailingCase{"afterAWord", std::string("null\n\0", 6), ParamValue()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BridgeJsonTrailingSpace, IsNoOtherText) {
+    EngineLogCapture log;
+    EXPECT_EQ(BridgeJson::Read("{\"a\":1} \r\n\t"), ParamValue(ParamTable{{"a", 1}}));
+    EXPECT_TRUE(log.entries().empty());
+}
 
 TEST(BridgeJsonReadLimits, NestingUpToTheLimitReads) {
     const std::string deep =

@@ -86,6 +86,19 @@ TEST_F(Receivers, SessionAnswersRunTheirCallbackAndAsyncOnesForgetIt) {
     EXPECT_FALSE(OrvelAgent::Instance().IsRegistered(7));
 }
 
+TEST_F(Receivers, PaddedAnswersAreDispatchedWithOneWarningEach) {
+    Zendri::SDK::Log::SDKLog::SetLogEnabled(false);
+    ExpectOnKey(101);
+    OrvelAgent::Instance().Register(7, Noting());
+    SendKeyAnswer(std::string(R"({"method_name":101,"method_params":{"isSuccess":true}})") + '\0');
+    SendSessionAnswer(
+        "{\"session\":\"7\",\"registerType\":\"AsyncCallback\",\"args\":{\"x\":1}}\n"
+        "{\"session\":\"7\"}");
+    EXPECT_EQ(ran, (std::vector<std::string>{"101:true", R"({"x":1})"}));
+    EXPECT_EQ(Lines(Orvel::LogType::Warning, "after the value").size(), 2u);
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(Receivers, AListenerSessionTakesAnswersUntilOneSaysAsync) {
     for (const char* type : {"Listener", "Listener", "AsyncCallback", "Listener"})
         SdkSimulator::AddAnswer(

@@ -165,6 +165,23 @@ TEST_F(Transports, BrokenRepliesFailTheCall) {
         EXPECT_TRUE(OrvelAgent::Instance().IsRegistered(session)) << session;
 }
 
+// A reply padded after its object (a NUL, a second line) is still the reply.
+TEST_F(Transports, APaddedReplyIsReadWithOneWarning) {
+    SDKLog::SetLogEnabled(false);
+    const std::string replies[] = {std::string(R"({"code":1,"result":7})") + '\0',
+                                   "{\"code\":1,\"result\":7}\n{\"code\":0}"};
+    for (const std::string& reply : replies) {
+        SdkSimulator::SetReply("ZendriSDK", "vrk_padded", reply);
+        SdkSimulator::SetReply("ZendriChat", "vrk_padded", reply);
+        EXPECT_EQ(ReadInt(NativeAgentManager::CallNative("ZendriSDK", "vrk_padded")["result"]), 7);
+        const ParamTable session = OrvelAgent::Instance().Orvel2SDK(
+            "ZendriChat", "vrk_padded", {}, Ignore(), RegisterType::AsyncCallback);
+        EXPECT_EQ(ReadInt(session["result"]), 7);
+    }
+    EXPECT_EQ(Lines(Orvel::LogType::Warning, "after the value").size(), 4u);
+    EXPECT_TRUE(Lines(Orvel::LogType::Error).empty());
+}
+
 TEST_F(Transports, ASessionReplyThatNamesASessionFailsButKeepsTheCallback) {
     SdkSimulator::SetReply("ZendriChat", "vrk_x", R"({"code":1,"session":"99"})");
     EXPECT_THROW(OrvelAgent::Instance().Orvel2SDK("ZendriChat", "vrk_x", {}, Ignore(),
@@ -203,6 +220,21 @@ TEST_F(Transports, CredentialsNeverReachTheLog) {
     EXPECT_TRUE(Logged("bob"));
     // What reaches the platform is untouched.
     EXPECT_NE(SdkSimulator::Requests()[0].text.find("hunter2"), std::string::npos);
+}
+
+// A padded text reads as its first value, so whatever follows it was never
+// searched for credentials: it never reaches the log.
+TEST(SDKLogSecrets, TextAfterTheValueIsNeverShown) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {R"({"user":"bob"})", R"({"user":"bob"})"},
+        {R"({"user":"bob"}{"token":"tk-777"})", R"({"user":"bob"})"},
+        {"[1]\n{\"password\":\"hunter2\"}", "[1]"},
+        {R"({"password":"hunter2"} {"authId":"A-1"})", R"({"password":"***"})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SDKLog::MaskedText(c.text), c.shown) << c.text;
 }
 
 TEST(SDKLogSecrets, CredentialKeysInTheirUsualSpellings) {

@@ -37,6 +37,7 @@
 // completed callbacks run then (or at once for an operation already done).
 // Two loads of one key and type share one operation with two references.
 // Release gives a reference back; at 0 the operation's assets are destroyed
+// (a render pipeline the graphics or quality settings name stays with them)
 // and its bundles' references drop; a bundle at 0 is closed. Main thread only.
 // The catalog outlives Engine::Reset: tests start and end with
 // AddressableUninitialize::Uninitialize() to get a fresh one.

@@ -15,8 +15,8 @@
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
+#include "engine/addressables/BundleFile.h"
 #include "engine/addressables/CatalogOperations.h"
-#include "engine/addressables/Crc32.h"
 
 namespace Orvel::AddressableAssets {
 namespace {
@@ -76,6 +76,14 @@ std::string ResultText(const CatalogOperation& op) {
 }
 
 }  // namespace
+
+void DestroyLoaded(const Ref<Object>& obj) {
+    if (auto* pipeline = dynamic_cast<RenderPipelineAsset*>(obj.Get())) {
+        pipeline->ReleaseFromLoader();
+        return;
+    }
+    Object::Destroy(obj.Get());
+}
 
 void CatalogOperation::RunLater() {
     MainThread::Post([w = weak_from_this()] {
@@ -210,7 +218,7 @@ void AddressablesImpl::Release(CatalogOperation& op) {
     op.Released(*this);
     for (auto& bundle : op.bundles) ReleaseBundle(bundle);
     op.bundles.clear();
-    for (auto& obj : op.owned) Object::Destroy(obj.Get());
+    for (auto& obj : op.owned) DestroyLoaded(obj);
     op.owned.clear();
     if (!op.shareKey.empty()) {
         auto it = shared_.find(op.shareKey);
@@ -402,33 +410,20 @@ void AddressablesImpl::Downloaded(const BundlePtr& bundle, bool ok) {
 
 void AddressablesImpl::OpenBundle(const BundlePtr& bundle, const std::string& path) {
     const auto& location = bundle->location;
-    const uint32_t crc = location->Data()->Crc;
     try {
-        if (crc == 0) {
-            bundle->reader.emplace(ZipReader::Open(path));
-        } else {
-            std::vector<uint8_t> bytes;
-            try {
-                bytes = ReadFileBytes(path);
-            } catch (const std::runtime_error& e) {
-                throw ZipError(e.what());
-            }
-            const uint32_t found = Crc32(bytes);
-            if (found != crc)
-                throw ProviderException(Debug::Format("bundle '{0}' at '{1}' failed its CRC check "
-                                                      "(expected {2}, found {3})",
-                                                      bundle->Name(), path, crc, found),
-                                        location);
-            bundle->reader.emplace(ZipReader::FromMemory(std::move(bytes)));
-        }
+        bundle->reader.emplace(BundleFile::Open(path, location->Data()->Crc));
+    } catch (const BundleFile::CrcMismatch& e) {
+        FailBundle(bundle, MakeError<ProviderException>(
+                               Debug::Format("bundle '{0}' at '{1}' failed its CRC check "
+                                             "(expected {2}, found {3})",
+                                             bundle->Name(), path, e.expected, e.found),
+                               location));
+        return;
     } catch (const ZipError& e) {
         FailBundle(bundle, MakeError<ProviderException>("bundle '" + bundle->Name() +
                                                             "' cannot be opened from '" + path +
                                                             "': " + e.what(),
                                                         location));
-        return;
-    } catch (const ProviderException&) {
-        FailBundle(bundle, std::current_exception());
         return;
     }
     bundle->state = BundleRecord::State::Open;
@@ -490,7 +485,7 @@ void AddressablesImpl::UnloadAllBundles(bool unloadAllObjects) {
     });
     if (!unloadAllObjects) return;
     for (const auto& op : live_)
-        for (auto& obj : op->owned) Object::Destroy(obj.Get());
+        for (auto& obj : op->owned) DestroyLoaded(obj);
 }
 
 int32_t AddressablesImpl::OpenBundleCount() const {

@@ -15,6 +15,10 @@ namespace Orvel::AddressableAssets {
 
 class AddressablesImpl;
 
+// Destroys an object a load made, as the load lets go of it. A render
+// pipeline that the graphics or quality settings still name stays with them.
+void DestroyLoaded(const Ref<Object>& obj);
+
 // One bundle file as the loader sees it, shared by every load that needs it.
 struct BundleRecord {
     enum class State { Queued, Downloading, Opening, Open, Failed };

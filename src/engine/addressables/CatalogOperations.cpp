@@ -1,6 +1,7 @@
 #include "engine/addressables/CatalogOperations.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <utility>
@@ -13,10 +14,17 @@
 namespace Orvel::AddressableAssets {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, uint64_t maxSize) {
+    // A folder opens as a stream too, one whose size reads as 2^63 - 1.
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error("cannot read '" + path + "': not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read '" + path + "'");
     in.seekg(0, std::ios::end);
-    const auto size = static_cast<uint64_t>(in.tellg());
+    const std::streamoff end = in.tellg();
+    if (end < 0) throw std::runtime_error("cannot read '" + path + "'");
+    const auto size = static_cast<uint64_t>(end);
     if (size > maxSize) throw std::runtime_error("'" + path + "' is too large");
     in.seekg(0);
     std::vector<uint8_t> bytes(size);
@@ -255,7 +263,7 @@ private:
     void Failed(AddressablesImpl& impl, std::exception_ptr error) {
         result.objects.clear();
         if (releaseDependenciesOnFailure) {
-            for (auto& obj : owned) Object::Destroy(obj.Get());
+            for (auto& obj : owned) DestroyLoaded(obj);
             owned.clear();
             for (auto& b : bundles) impl.ReleaseBundle(b);
             bundles.clear();

@@ -3,7 +3,10 @@
 // runs in the background and ends with one call of its callback, in a later
 // frame, with the request's result code (Orvel::WebRequestResult as an
 // integer) and the answer; the HTTP status itself is not passed on. A request
-// stopped by id, or in flight when the client goes, never calls back.
+// stopped by id, or in flight when the client goes, never calls back. An
+// answer longer than the engine keeps in memory
+// (Orvel::WebRequestManager::SetMaxBodyInMemory) calls back with
+// DataProcessingError and no text.
 //
 //     int32_t id = HttpRequest::Instance()->Get(url, 10,
 //         [](int32_t result, const std::string& text, const std::vector<uint8_t>&) { ... });

@@ -38,9 +38,11 @@ public:
     // every progressInterval milliseconds of game time while the request
     // runs, to onProgress (when set) and to the task's script through
     // onCSNotify; a negative interval fails the task. timeout below 1: none.
-    // The file is only touched once a successful answer starts to arrive (an
+    // The file is only written once a successful answer starts to arrive (an
     // error page is never written into it); bytes received before a failure
-    // or a cancel stay, so a later call can resume from the file's size.
+    // or a cancel stay, so a later call can resume from the file's size. A
+    // fresh download that fails before that removes the file that was there,
+    // so the file's size never counts an older file's bytes.
     static std::shared_ptr<CSTab> TabDownloadFile(TableMaker makeTable, std::string url,
                                                   std::string savePath, ProgressCallback onProgress,
                                                   uint64_t startOffset = 0,

@@ -288,15 +288,31 @@ void GameUpdateMgr::DeleteInvalidUpdates() {
     }
     if (versions.updatedVersion && app.Compare(*versions.updatedVersion) >= 0) {
         Log("[热更日志] appVersion大于updatedVersion");
+        return Clear(true, true);
+    }
+    if (versions.updatedVersion && !fs::is_directory(DataFolder("Hotfix/StreamingAssets"))) {
+        // The package's files run without the patch's folder: a record still
+        // naming the patch would report its version, and a game comparing
+        // versions would restart for ever.
+        Log("[热更日志] updatedVersion " + versions.updatedVersion->Version +
+            " 没有Hotfix/StreamingAssets, 按未应用处理");
         Clear(true, true);
     }
 }
 
 void GameUpdateMgr::RestoreInteruptedUpdate() {
     const std::string updating = DataFolder("Updating");
-    if (!Exists(updating)) return;
+    const bool hasUpdating = Exists(updating);
     const auto record = ReadRecord();
     if (!record || record->nextStep != GameUpdateSteps::CopyMergedFilesToHotfix) return;
+    if (!hasUpdating) {
+        // Nothing is left to finish the copy from, nor a catalog to tell how
+        // much of it reached the patch folder: every later copy would fail
+        // the same way. The patch folder may hold part of it, so neither it
+        // nor the update counts as applied.
+        Log("[热更日志]nextStep是CopyMergedFilesToHotfix但Updating不存在, 按未应用处理");
+        return Clear(true, true);
+    }
     Log("[热更日志]恢复上次被的热更-合并文件");
     const std::string srcRootPath = DataTreeOf(updating + "/updating.zip");
     const auto catalog = HotfixCatalog::ReadFormFile(HotfixCatalog::PathBeside(srcRootPath));

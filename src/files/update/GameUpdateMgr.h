@@ -91,10 +91,12 @@ public:
     // Finishes a clear that stopped before its record write, removes the
     // Trash folders, then clears the update in progress and/or the applied
     // patch when the record was written by another application version or
-    // they are not newer than the application.
+    // they are not newer than the application. A record naming an applied
+    // patch whose folder Hotfix/StreamingAssets is gone clears both too.
     void DeleteInvalidUpdates();
-    // With Updating present and the record at CopyMergedFilesToHotfix:
-    // finishes the copy, records Complete and deletes Updating. Raises.
+    // With the record at CopyMergedFilesToHotfix: finishes the copy from
+    // Updating, records Complete and deletes Updating; without Updating,
+    // clears both (nothing is left to finish the copy from). Raises.
     void RestoreInteruptedUpdate();
     // Replaces UpdateErrorTemp with a copy of Updating (Updating stays).
     void BackupLastErrorUpdatingDir();
@@ -138,9 +140,10 @@ public:
     // Unpacks the archive into ouputPath (emptied first) on a worker thread.
     // Entries that would land outside ouputPath (absolute, "..", "\", NUL,
     // links) fail the step with Other; so does an archive whose entries
-    // claim more than MaxUnpackedBytes; claims beyond the free disk space
-    // fail with DiskSpaceNotEnough; unreadable zip data with UnZipPatchError;
-    // a missing archive with Other.
+    // really hold more than MaxUnpackedBytes; data beyond the free disk space
+    // fails with DiskSpaceNotEnough; unreadable zip data, and entries that
+    // hold less than they claim, with UnZipPatchError; a missing archive
+    // with Other.
     std::shared_ptr<CSTab> TabUncompressPatch(const std::string& patchFile,
                                               const std::string& ouputPath,
                                               TableMaker makeTable = {});

@@ -26,9 +26,8 @@ std::shared_ptr<HotfixFileDesc> ReadEntry(const UpdateJson::Json& json, std::siz
     const std::string what = EntryWhat(index);
     if (!json.is_object()) UpdateJson::Refuse(what, "not a JSON object");
     auto entry = std::make_shared<HotfixFileDesc>();
+    // Names are the steps' to judge: they refuse the ones leading outside.
     entry->file = UpdateJson::Text(json, "file", what);
-    if (entry->file && !HotfixCatalog::IsSafeFileName(*entry->file))
-        UpdateJson::Refuse(what, "file name \"" + *entry->file + "\" leaves the patch's folder");
     entry->op = UpdateJson::Text(json, "op", what);
     for (auto [name, digest] : {std::pair{"md5", &entry->md5}, {"src_md5", &entry->src_md5}}) {
         *digest = UpdateJson::Text(json, name, what);
@@ -50,9 +49,12 @@ void Put(UpdateJson::OrderedJson& json, const char* name, const std::optional<st
 
 // Every segment names a step down: ".." would climb out, and "." or an empty
 // segment ("a/", "/a") could name the root or a folder instead of a file, which
-// the copy would then replace whole.
+// the copy would then replace whole. A backslash separates and "C:" names a
+// drive on the platforms that have them; no patch archive carries such names.
 bool HotfixCatalog::IsSafeFileName(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return false;
+    if (name.find('\\') != std::string_view::npos) return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
     for (std::size_t start = 0;;) {
         const std::size_t slash = name.find('/', start);
         const std::string_view segment = name.substr(start, slash - start);
@@ -98,7 +100,7 @@ std::string HotfixCatalog::ToJson() const {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto& entry = files[i];
         if (!entry) continue;
-        // What is written must read back: the same rules as the reader.
+        // What is written must read back, and nothing the steps would refuse.
         if (entry->size < 0) UpdateJson::Refuse(EntryWhat(i), "negative size");
         if (entry->file && !IsSafeFileName(*entry->file))
             UpdateJson::Refuse(EntryWhat(i),

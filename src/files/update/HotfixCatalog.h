@@ -23,22 +23,24 @@ public:
     // None for an empty file. A missing file raises filesystem_error; text
     // that is not a catalog raises std::invalid_argument: not JSON, wrong
     // kinds, a negative size, a digest that is not 32 hexadecimal
-    // characters, or a file name that is empty, absolute, leads out of its
-    // folder through ".." or has an empty or "." segment.
+    // characters. File names are read as they are: the merge and copy steps
+    // refuse the ones that IsSafeFileName refuses.
     static std::shared_ptr<HotfixCatalog> ReadFormFile(const std::string& path);
     static std::shared_ptr<HotfixCatalog> FromJson(std::string_view text);
 
     // Replaces the file with the compact JSON (members in field order) in one
     // step: a reader sees the old catalog or the new one. A full disk raises
-    // UpdateException DiskSpaceNotEnough; a catalog the reader would refuse
-    // raises std::invalid_argument and leaves the file alone.
+    // UpdateException DiskSpaceNotEnough; a catalog the reader or the steps
+    // would refuse raises std::invalid_argument and leaves the file alone.
     void WriteToFile(const std::string& path) const;
     std::string ToJson() const;
 
     // The names of the entries whose op is exactly op, in catalog order.
     std::vector<std::string> GetFileListWithOp(const std::string& op) const;
 
-    // Whether a catalog name names a file below the folder it is joined to.
+    // Whether a catalog name names a file below the folder it is joined to:
+    // not empty, no "", "." or ".." segment (so not absolute either), no
+    // backslash, NUL or drive letter.
     static bool IsSafeFileName(std::string_view name);
     // Where the catalog of an unpacked patch lies: beside its data tree,
     // the full path of dataTreeRoot joined with ".." and "hotfix_catalog.json".

@@ -76,6 +76,9 @@ void PatchCopier::Copy(const LogLine& log, const std::string& srcRootPath,
             throw std::invalid_argument(HotfixCatalog::PathBeside(srcRootPath) + " is empty");
         log("[热更日志] 开始拷贝文件");
         CheckNames(*catalog);
+        // The start-up takes a missing applied-patch folder for a patch that
+        // never landed, so even a patch that only deletes leaves it behind.
+        UpdateFileOps::MakeFolders(destRootPath);
         CopyEntries(log, *catalog, srcRootPath, destRootPath);
     });
 }

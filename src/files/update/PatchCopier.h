@@ -13,9 +13,11 @@ public:
     using LogLine = std::function<void(const std::string&)>;
 
     // Reads the catalog beside srcRootPath. Every name is checked before the
-    // first file moves. Raises the failure that ends the copy: a full disk as
-    // UpdateException DiskSpaceNotEnough, anything else unchanged; what was
-    // handled before it stays handled.
+    // first file moves: a name leading outside its root raises
+    // std::invalid_argument, and nothing is moved or deleted. Raises the
+    // failure that ends the copy: a full disk as UpdateException
+    // DiskSpaceNotEnough, anything else unchanged; what was handled before it
+    // stays handled.
     static void Copy(const LogLine& log, const std::string& srcRootPath,
                      const std::string& destRootPath);
 };

@@ -79,12 +79,29 @@ std::string ReadFailure(const std::string& file, int32_t length, int32_t read) {
            ", readed=" + std::to_string(read);
 }
 
+using InstalledCopy = Framework::FileSystem::InstalledCopy;
+
+// The installed copies the patches apply to, found before any worker job
+// starts: finding one may ask the platform about asset packs, which only the
+// main thread may (the task forms start on it). A patch that turned up only
+// later has none.
+std::map<std::string, InstalledCopy> LocateInstalledCopies(const std::vector<std::string>& files,
+                                                           const std::string& root) {
+    std::map<std::string, InstalledCopy> copies;
+    for (const std::string& f : files) {
+        if (!IsFile(root + "/" + f + ".diff")) continue;
+        copies.emplace(f, Singleton<Framework::FileSystem>::Instance()->LocateInstalledCopy(f));
+    }
+    return copies;
+}
+
 struct FileJob {
     const PatchMerger::LogLine& log;
     const std::string& root;
     const std::string& file;
     const Digests& digests;
     PatchMerger::Mode mode;
+    const InstalledCopy& installed;
 };
 
 Orvel::Task<void> ApplyPatch(FileJob job) {
@@ -105,13 +122,13 @@ Orvel::Task<void> ApplyPatch(FileJob job) {
         UpdateFileOps::RemoveTree(dest);
     }
 
-    const auto files = Singleton<Framework::FileSystem>::Instance();
-    const int32_t length = files->ReadAllBytesFromLocalPathType(f, {}, 0, 0);
+    using Framework::FileSystem;
+    const int32_t length = FileSystem::ReadInstalledCopy(job.installed, {}, 0, 0);
     if (length < 0)
         throw UpdateException(UpdateExceptionCode::OriginFileNotFound,
                               "failed to get file length. " + f);
     RentedBuffer buffer(static_cast<std::size_t>(length));
-    const int32_t read = files->ReadAllBytesFromLocalPathType(f, buffer.span(), 0, length);
+    const int32_t read = FileSystem::ReadInstalledCopy(job.installed, buffer.span(), 0, length);
     if (read != length)
         throw UpdateException(UpdateExceptionCode::OriginFileNotFound,
                               ReadFailure(f, length, read));
@@ -159,6 +176,7 @@ Orvel::Task<void> PatchMerger::Run(LogLine log, std::string srcRootPath,
                                    Progress progress) {
     if (!catalog) throw std::invalid_argument("no hotfix catalog to merge");
     const WorkList work = ListModified(*catalog);
+    const auto installed = LocateInstalledCopies(work.files, srcRootPath);
     const auto total = static_cast<int32_t>(work.files.size());
     if (progress) progress(total, 0);
     for (int32_t i = 0; i < total; ++i) {
@@ -166,7 +184,9 @@ Orvel::Task<void> PatchMerger::Run(LogLine log, std::string srcRootPath,
         if (progress) progress(total, i + 1);
         log("[热更日志]BSDiff合并开始咯" + f);
         if (IsFile(srcRootPath + "/" + f + ".diff")) {
-            auto file = ApplyPatch({log, srcRootPath, f, work.digests.at(f), mode});
+            const auto found = installed.find(f);
+            const InstalledCopy copy = found != installed.end() ? found->second : InstalledCopy{};
+            auto file = ApplyPatch({log, srcRootPath, f, work.digests.at(f), mode, copy});
             co_await file;
             continue;
         }

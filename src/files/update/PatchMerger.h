@@ -28,7 +28,9 @@ public:
     // Raises UpdateException with the code of the failure, or another
     // failure (a catalog listing a file twice as "M", a name leading out of
     // srcRootPath) that the caller reports as Other. In Inline mode the task
-    // has ended when this returns.
+    // has ended when this returns. The installed copies are located on the
+    // calling thread before any worker job, as finding a pack's copy asks
+    // the platform, which answers on the main thread only.
     static Orvel::Task<void> Run(LogLine log, std::string srcRootPath,
                                  std::shared_ptr<const HotfixCatalog> catalog, Mode mode,
                                  Progress progress);

@@ -37,9 +37,9 @@ void CheckReadable(const std::string& archivePath) {
     ::close(fd);
 }
 
-// Judges every entry; answers the total size the file entries claim.
+// Judges every entry's name and kind; answers the total size the file
+// entries claim (the largest value when the sum does not fit).
 uint64_t CheckEntries(const Orvel::ZipReader& zip) {
-    const uint64_t bound = PatchUnpacker::MaxUnpackedBytes();
     uint64_t total = 0;
     for (size_t i = 0; i < zip.EntryCount(); ++i) {
         const Orvel::ZipEntryInfo& entry = zip.Entry(i);
@@ -49,20 +49,58 @@ uint64_t CheckEntries(const Orvel::ZipReader& zip) {
             throw PatchRefusedError("patch archive entry \"" + entry.name +
                                     "\" would land outside the unpack folder");
         if (entry.isDirectory) continue;
-        if (entry.size > bound - total)
-            throw PatchRefusedError("patch archive entries claim more than " +
-                                    std::to_string(bound) + " bytes");
-        total += entry.size;
+        total = entry.size > UINT64_MAX - total ? UINT64_MAX : total + entry.size;
     }
     return total;
 }
 
+[[noreturn]] void RaiseShortEntry(const Orvel::ZipEntryInfo& entry, uint64_t held) {
+    throw Orvel::ZipError("patch archive entry \"" + entry.name + "\" holds " +
+                          std::to_string(held) + " bytes but claims " + std::to_string(entry.size));
+}
+
+// The claimed sizes decide whether an archive fits before anything is
+// written, but they are only headers. Before claims above limit refuse the
+// archive, they are read against the data, writing nothing: an entry that
+// ends before its claim makes the archive malformed (Orvel::ZipError), so a
+// few bytes claiming gigabytes never pass for a big or a disk-filling patch.
+// Once more than limit bytes have really come out, the claims stand; the
+// read stops there.
+void CheckClaimsAgainstData(const Orvel::ZipReader& zip, uint64_t limit) {
+    struct Enough {};
+    uint64_t total = 0;  // never above limit
+    try {
+        for (size_t i = 0; i < zip.EntryCount(); ++i) {
+            const Orvel::ZipEntryInfo& entry = zip.Entry(i);
+            if (entry.isDirectory) continue;
+            uint64_t held = 0;
+            const auto count = [&](std::span<const uint8_t> piece) {
+                held += piece.size();
+                if (held > limit - total) throw Enough{};
+            };
+            zip.ReadTo(i, count, entry.size);
+            if (held != entry.size) RaiseShortEntry(entry, held);
+            total += held;
+        }
+    } catch (const Enough&) {
+    }
+}
+
 void WriteEntry(const Orvel::ZipReader& zip, size_t index, const fs::path& target) {
+    const Orvel::ZipEntryInfo& entry = zip.Entry(index);
     UpdateFileOps::MakeFolders(target.parent_path().string());
     UpdateFileOps::StagedFile file(target.string(), "unpack");
-    // The directory's size can lie; what it claimed is all that may come out.
+    // The directory's size can lie either way; the entry must hold exactly
+    // what it claimed.
+    uint64_t held = 0;
     zip.ReadTo(
-        index, [&](std::span<const uint8_t> piece) { file.Write(piece); }, zip.Entry(index).size);
+        index,
+        [&](std::span<const uint8_t> piece) {
+            held += piece.size();
+            file.Write(piece);
+        },
+        entry.size);
+    if (held != entry.size) RaiseShortEntry(entry, held);
     file.Commit();
 }
 
@@ -86,13 +124,21 @@ void PatchUnpacker::Unpack(const std::string& archivePath, const std::string& ou
     CheckReadable(archivePath);
     const Orvel::ZipReader zip = Orvel::ZipReader::Open(archivePath);
     const uint64_t claimed = CheckEntries(zip);
+    const uint64_t bound = MaxUnpackedBytes();
+    if (claimed > bound) {
+        CheckClaimsAgainstData(zip, bound);
+        throw PatchRefusedError("patch archive entries hold more than " + std::to_string(bound) +
+                                " bytes");
+    }
 
     UpdateFileOps::RemoveTree(outputPath);
     const uint64_t free = FreeBytesAt(outputPath);
-    if (claimed > free)
+    if (claimed > free) {
+        CheckClaimsAgainstData(zip, free);
         throw UpdateException(UpdateExceptionCode::DiskSpaceNotEnough,
                               "patch archive needs " + std::to_string(claimed) + " bytes, " +
                                   std::to_string(free) + " are free");
+    }
     UpdateFileOps::MakeFolders(outputPath);
 
     const fs::path root(outputPath);

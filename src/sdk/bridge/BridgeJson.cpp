@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/Debug.h"
+
 namespace Zendri::SDK {
 
 namespace {
@@ -325,11 +327,23 @@ public:
     Failure Document(ParamValue& out) {
         SkipSpace();
         if (!Value(out, 0)) return failure_;
+        const std::size_t end = pos_;
         SkipSpace();
-        if (pos_ != text_.size()) Fail("unexpected text after the JSON value");
+        if (pos_ != text_.size()) trailing_ = end;
         return failure_;
     }
     const std::string& error() const { return error_; }
+    bool HadTrailingText() const { return trailing_ != std::string_view::npos; }
+
+    // A platform side may pad a reply (a NUL, a second line): the value
+    // stands, and the log tells what was left over. The leftover itself is
+    // not printed, since replies can carry credentials.
+    void WarnAboutTrailingText() const {
+        if (trailing_ == std::string_view::npos) return;
+        Orvel::Debug::LogWarning("bridge JSON: " + std::to_string(text_.size() - trailing_) +
+                                 " bytes of other text after the value at offset " +
+                                 std::to_string(trailing_) + " ignored");
+    }
 
 private:
     bool Value(ParamValue& out, std::size_t depth) {
@@ -523,6 +537,7 @@ private:
             if (Peek('+') || Peek('-')) ++pos_;
             if (!Digits()) return Fail("expected exponent digits");
         }
+        if (WordGoesOn()) return Fail("unexpected character in a number");
         const std::string_view number = text_.substr(start, pos_ - start);
         return isDouble ? ReadDouble(number, out) : ReadInteger(number, out);
     }
@@ -564,8 +579,18 @@ private:
         if (text_.substr(pos_, word.size()) != word)
             return Fail("unexpected character");
         pos_ += word.size();
+        if (WordGoesOn()) return Fail("unexpected character");
         out = std::move(value);
         return true;
+    }
+
+    // "01", "12abc" and "nulll" are broken values, not a value and other
+    // text: a number or a word ends where no letter, digit or sign follows.
+    bool WordGoesOn() const {
+        if (pos_ >= text_.size()) return false;
+        const char c = text_[pos_];
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               c == '_' || c == '.' || c == '+' || c == '-';
     }
 
     bool Peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
@@ -586,6 +611,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t trailing_ = std::string_view::npos;  // where the text after the value starts
     Failure failure_ = Failure::None;
     std::string error_;
 };
@@ -608,13 +634,16 @@ std::string BridgeJson::WriteIndented(const ParamValue& value) {
     return out;
 }
 
-bool BridgeJson::TryRead(std::string_view text, ParamValue& out, std::string& error) {
+bool BridgeJson::TryRead(std::string_view text, ParamValue& out, std::string& error,
+                         bool* wholeText) {
     Reader reader(text);
     ParamValue value;
     if (reader.Document(value) != Failure::None) {
         error = reader.error();
         return false;
     }
+    reader.WarnAboutTrailingText();
+    if (wholeText) *wholeText = !reader.HadTrailingText();
     out = std::move(value);
     return true;
 }
@@ -624,6 +653,7 @@ ParamValue BridgeJson::Read(std::string_view text) {
     ParamValue value;
     switch (reader.Document(value)) {
         case Failure::None:
+            reader.WarnAboutTrailingText();
             return value;
         case Failure::Malformed:
             return ParamValue();

@@ -11,8 +11,10 @@
 //
 // Reading: objects become parameter tables (a repeated key keeps its last
 // value), arrays lists; a number with ".", "e" or "E" is a double, any other
-// an integer. Malformed input reads as nothing; an integer that does not fit
-// 64 bits is a JsonError rather than a silent 0.
+// an integer. Malformed input reads as nothing, never as a half-filled
+// table; one complete value followed by other text (a NUL, a second line)
+// reads as that value, with a warning in the log. An integer that does not
+// fit 64 bits is a JsonError rather than a silent 0.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -35,12 +37,15 @@ public:
     // Appends to `out`, so a caller can reuse one buffer.
     static void Write(const ParamValue& value, std::string& out);
 
-    // Nothing for malformed input (trailing text and nesting deeper than
-    // MaxDepth included); JsonError for an integer beyond 64 bits.
+    // Nothing for malformed input (nesting deeper than MaxDepth included);
+    // JsonError for an integer beyond 64 bits. Text after a complete value
+    // is left out, with one warning line.
     static ParamValue Read(std::string_view text);
     // The same, telling the failure: false with `error` set for malformed
-    // input as for an integer beyond 64 bits.
-    static bool TryRead(std::string_view text, ParamValue& out, std::string& error);
+    // input as for an integer beyond 64 bits. `wholeText`, when given, tells
+    // whether the value took the whole text (nothing but space after it).
+    static bool TryRead(std::string_view text, ParamValue& out, std::string& error,
+                        bool* wholeText = nullptr);
 
     // Two spaces per level, `"key": value`, text outside ASCII left as UTF-8:
     // the readable form of the bridge's log and of the SDK's data records.

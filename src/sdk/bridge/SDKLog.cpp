@@ -52,9 +52,11 @@ void SDKLog::PrintNativeCallbackParam(const ParamValue& value) {
 std::string SDKLog::MaskedText(std::string_view jsonText) {
     ParamValue parsed;
     std::string error;
-    if (!BridgeJson::TryRead(jsonText, parsed, error))
+    bool wholeText = false;
+    if (!BridgeJson::TryRead(jsonText, parsed, error, &wholeText))
         return "(" + std::to_string(jsonText.size()) + " bytes that are not JSON)";
-    if (!MaskSecrets(parsed)) return std::string(jsonText);
+    // Text after the value was never read for secrets, so it is never shown.
+    if (!MaskSecrets(parsed) && wholeText) return std::string(jsonText);
     return BridgeJson::Write(parsed);
 }
 

@@ -1,0 +1,346 @@
+// Everything a script can reach, called with wrong types, counts and sizes:
+// nil, NaN, huge and negative integers, huge texts, wrong types, callbacks
+// that raise, objects of other classes and objects already disposed. Each
+// call must end in a result or a script error; a crash ends the test run.
+// The sanitizer build is where this suite earns its keep.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/GameFlowFixture.h"
+#include "sdk/core/AnalyticsEcho.h"
+
+namespace {
+
+// Members that end or restart what runs, and so cannot be called in the
+// middle of a sweep: the quit and restart paths have their own tests.
+const std::vector<std::string> kSkipped = {
+    "Host.Orvel.Application.Quit",
+    "Host.gameFlowObject:GotoUpdateScene",
+    "Host.gameFlowObject:QuitWhenCompile",
+};
+
+// The built-in modules scripts require.
+const std::vector<std::string> kModules = {"crypt",       "xxtea",     "cjson",      "lpeg",
+                                           "sproto.core", "luaconfig", "sharearray", "tableaccess"};
+
+// Walks Host and the built-in modules and calls every function, constructor
+// and method with every list of junk arguments, and reads and writes every
+// property with junk. Methods get wrong selves, an object of another class,
+// then their own object with junk. Results that are host objects join the
+// sweep, one object per class.
+//
+// `members` sweeps everything twice over, `dispose` disposes and destroys
+// every object and singleton it can, `objects` sweeps the objects again (now
+// disposed or destroyed), `report` answers the members called, the number of
+// calls and the skipped members met.
+constexpr const char* kSweep = R"lua(
+return function(skipped, modules)
+local skip = {}
+for _, name in ipairs(skipped) do skip[name] = true end
+local trace = os.getenv("JUNK_ARGUMENTS_TRACE")
+
+local big = string.rep("x", 1 << 20)
+local raising = function() error("raised by a junk callback") end
+local pack = table.pack
+local junk = {
+    pack(), pack(nil), pack(0 / 0), pack(math.huge), pack(-math.huge), pack(math.maxinteger),
+    pack(math.mininteger), pack(-1), pack(2 ^ 31), pack(-2147483649), pack(2 ^ 63), pack(0.5),
+    pack(big), pack(string.rep("e", 50000)), pack(""), pack("\0\255\n"), pack({}),
+    pack({1, nil, 3, n = -1}), pack(true), pack(raising), pack(coroutine.create(raising)),
+    pack(nil, nil, nil, nil), pack(0 / 0, 0 / 0, 0 / 0), pack(-1, -1, -1, -1),
+    pack(math.maxinteger, math.maxinteger, math.maxinteger), pack("x", big),
+    pack({}, {}, {}), pack(raising, raising, raising),
+    pack("", -1, 0 / 0, {}, true, raising, big, math.mininteger, nil, 1),
+    -- Well-formed enough for constructors that need texts or numbers, so
+    -- their classes join the sweep.
+    pack(1), pack(1, "x"), pack("1.2.3"), pack("1", "2", "3", "4", "5", {}),
+}
+
+local called, calls, skippedMet = {}, 0, {}
+local objects, classSeen = {}, {}
+local destroyers = {}
+
+local function note(value)
+    if type(value) ~= "userdata" then return end
+    local mt = getmetatable(value)
+    if type(mt) ~= "table" or classSeen[mt] or mt.__name == "host function" then return end
+    classSeen[mt] = true
+    objects[#objects + 1] = value
+end
+
+local function try(name, fn, args)
+    if trace then io.stderr:write(name, "\n") end
+    calls = calls + 1
+    local results = pack(pcall(fn, table.unpack(args, 1, args.n)))
+    if results[1] then
+        for i = 2, results.n do note(results[i]) end
+    end
+end
+
+local function skips(name)
+    if skip[name] then skippedMet[name] = true end
+    return skip[name]
+end
+
+local function sortedKeys(t)
+    local keys = {}
+    for k in pairs(t) do keys[#keys + 1] = k end
+    table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
+    return keys
+end
+
+local function callWithJunk(name, fn, first)
+    if skips(name) then return end
+    called[#called + 1] = name
+    for _, args in ipairs(junk) do
+        if first ~= nil then args = pack(first, table.unpack(args, 1, args.n)) end
+        try(name, fn, args)
+    end
+end
+
+-- Reads a property, writes each junk value to it, and puts back what it held.
+local function sweepProperty(name, target, key, settable)
+    if skips(name) then return end
+    called[#called + 1] = name
+    try(name, function() note(target[key]) end, pack())
+    if not settable then return end
+    local ok, old = pcall(function() return target[key] end)
+    for _, args in ipairs(junk) do
+        try(name, function() target[key] = args[1] end, pack())
+    end
+    if ok then pcall(function() target[key] = old end) end
+end
+
+-- A table the binding layer keeps as a closure's upvalue (its getters and
+-- setters), or nothing.
+local function upvalueTable(fn, index)
+    if type(fn) ~= "function" then return nil end
+    local _, value = debug.getupvalue(fn, index)
+    if type(value) == "table" then return value end
+    return nil
+end
+
+local function sweepTable(t, path, seen)
+    if seen[t] then return end
+    seen[t] = true
+    for _, key in ipairs(sortedKeys(t)) do
+        local value = rawget(t, key)
+        local name = path .. "." .. tostring(key)
+        if type(value) == "function" then
+            callWithJunk(name, value)
+            if key == "DestroyInstance" then destroyers[#destroyers + 1] = value end
+        elseif type(value) == "table" then
+            sweepTable(value, name, seen)
+        end
+    end
+    local mt = getmetatable(t)
+    if type(mt) ~= "table" then return end
+    if rawget(mt, "__call") then callWithJunk(path .. "()", function(...) return t(...) end) end
+    local getters = upvalueTable(rawget(mt, "__index"), 1) or {}
+    local setters = upvalueTable(rawget(mt, "__newindex"), 1) or {}
+    for _, key in ipairs(sortedKeys(getters)) do
+        sweepProperty(path .. "." .. key, t, key, setters[key] ~= nil)
+    end
+end
+
+-- An object's class and its bases: methods by name, getters, setters.
+local function members(object)
+    local mt = getmetatable(object)
+    local index = rawget(mt, "__index")
+    local methods = type(index) == "table" and index or upvalueTable(index, 1)
+    local found, seen = {}, {}
+    while type(methods) == "table" and not seen[methods] do
+        seen[methods] = true
+        for _, key in ipairs(sortedKeys(methods)) do
+            local fn = rawget(methods, key)
+            if type(fn) == "function" and not found[key] then found[key] = fn end
+        end
+        local up = getmetatable(methods)
+        methods = type(up) == "table" and rawget(up, "__index") or nil
+    end
+    return tostring(mt.__name), found, upvalueTable(index, 2) or {},
+        upvalueTable(rawget(mt, "__newindex"), 1) or {}
+end
+
+-- The metamethods a script can reach through getmetatable, but the
+-- collector's own.
+local function metamethods(object)
+    local found = {}
+    for _, key in ipairs(sortedKeys(getmetatable(object))) do
+        local fn = rawget(getmetatable(object), key)
+        if type(fn) == "function" and key ~= "__gc" and key ~= "__close" then found[key] = fn end
+    end
+    return found
+end
+
+local function sweepObject(object, other)
+    local class, methods, getters, setters = members(object)
+    for _, set in ipairs({methods, metamethods(object)}) do
+        for _, key in ipairs(sortedKeys(set)) do
+            local name = "Host." .. class .. ":" .. tostring(key)
+            callWithJunk(name, set[key])  -- a wrong self
+            if not skip[name] then try(name, set[key], pack(other)) end
+            callWithJunk(name, set[key], object)
+        end
+    end
+    for _, key in ipairs(sortedKeys(getters)) do
+        sweepProperty("Host." .. class .. "." .. tostring(key), object, key, setters[key] ~= nil)
+    end
+end
+
+local function sweepObjects()
+    local i = 1
+    while i <= #objects do  -- the sweep may add objects
+        sweepObject(objects[i], objects[(i % #objects) + 1])
+        i = i + 1
+    end
+end
+
+local sweep = {}
+function sweep.members()
+    sweepTable(Host, "Host", {})
+    for _, module in ipairs(modules) do sweepTable(require(module), module, {}) end
+    sweepObjects()
+    sweepObjects()
+end
+function sweep.dispose()
+    for _, object in ipairs(objects) do
+        local class, methods = members(object)
+        for _, key in ipairs(sortedKeys(methods)) do
+            local name = "Host." .. class .. ":" .. key
+            if (key:find("Dispose") or key:find("UnInit") or key:find("Destroy")) and
+                not skips(name) then
+                try(name, methods[key], pack(object))
+            end
+        end
+    end
+    for _, destroy in ipairs(destroyers) do try("DestroyInstance", destroy, pack()) end
+    -- What the collector would do, done early: the objects stay reachable.
+    for _, object in ipairs(objects) do
+        local gc = rawget(getmetatable(object), "__gc")
+        if type(gc) == "function" then try("__gc", gc, pack(object)) end
+    end
+end
+sweep.objects = sweepObjects
+function sweep.report()
+    local met = {}
+    for name in pairs(skippedMet) do met[#met + 1] = name end
+    table.sort(met)
+    return table.concat(called, "\n"), calls, table.concat(met, "\n")
+end
+return sweep
+end
+)lua";
+
+class JunkArgumentsTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        // gamehost's echo reads every event the scripts report.
+        Zendri::SDK::AnalyticsEcho::Install();
+        // Junk paths are relative: they land in a folder of the test's own.
+        previousDir_ = std::filesystem::current_path();
+        workDir_ = std::filesystem::path(files_->data()) / "junk-cwd";
+        std::filesystem::create_directories(workDir_);
+        std::filesystem::current_path(workDir_);
+        Script("main", "function HostCallLuaUpdate(dt) end");
+        Launch();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousDir_);
+        GameFlowTest::TearDown();
+    }
+
+    // Runs `code` under pcall: "ok", or "error: " and the script error.
+    static std::string Outcome(const std::string& code) {
+        return Eval<std::string>("local ok, err = pcall(function() " + code +
+                                 " end) return ok and 'ok' or ('error: ' .. tostring(err))");
+    }
+
+    std::filesystem::path previousDir_;
+    std::filesystem::path workDir_;
+};
+
+struct Snippet {
+    const char* code;
+    // "ok", or a part of the script error.
+    const char* outcome;
+};
+
+// Calls that crashed the host: a backtracking regex over a long event name,
+// presized tables of gigabytes, and library counts narrowed to int.
+const Snippet kFormerCrashes[] = {
+    {"Host.Utils.ReportEvent(string.rep('e', 50000))", "ok"},
+    {"Host.Utils.ReportEvent(string.rep('e', 50000), {k = string.rep('v', 50000)})", "ok"},
+    {"Host.Utils.ZDRReportEvent(string.rep('\"', 50000), {k = 'v'})", "ok"},
+    {"Host.Zendri.SDK.ZendriEventReport.ZDRReportEvent(string.rep('e', 50000))", "ok"},
+    {"assert(type(require('luaconfig').createtable(-2147483649, -2147483649)) == 'table')", "ok"},
+    {"require('luaconfig').createtable(5e7)", "size beyond 16777216"},
+    {"require('luaconfig').createtable(0, 2^31)", "size beyond 16777216"},
+    {"require('lpeg').P(2^31)", "character count beyond 2^20"},
+    {"require('lpeg').B(2^31)", "character count beyond 2^20"},
+    {"require('lpeg').P(2^30)", "character count beyond 2^20"},
+    {"local lpeg = require('lpeg') return lpeg.P('a')^(2^31)", "repetition count beyond 2^20"},
+    {"require('cjson').decode_max_depth(2^30)", "expected integer between 1 and 1000"},
+    {"require('cjson').decode_max_depth(-2147483649)", "expected integer between 1 and 1000"},
+    {"require('cjson').encode_max_depth(2^30)", "expected integer between 1 and 1000"},
+    {"local cjson = require('cjson') pcall(cjson.decode_max_depth, 2^30) "
+     "return cjson.decode(string.rep('[', 1000000))",
+     "too many nested"},
+};
+
+TEST_F(JunkArgumentsTest, FormerCrashesAreScriptErrorsOrResults) {
+    for (const Snippet& s : kFormerCrashes) {
+        const std::string outcome = Outcome(s.code);
+        if (std::string(s.outcome) == "ok")
+            EXPECT_EQ(outcome, "ok") << s.code;
+        else
+            EXPECT_NE(outcome.find(s.outcome), std::string::npos) << s.code << ": " << outcome;
+    }
+    bool echoedLongName = false;
+    for (const auto& entry : log.entries())
+        echoedLongName |= entry.message == "analytics event " + std::string(50000, 'e');
+    EXPECT_TRUE(echoedLongName) << "the echo read the long name whole";
+}
+
+TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
+    const auto make = Env().DoString(kSweep, "junk sweep").front().As<Lua::Function>();
+    const auto sweep = make.Call<Lua::Table>(kSkipped, kModules);
+    sweep.Get<Lua::Function>("members").Call();
+    Frames(3);  // what the calls started or stored runs, callbacks that raise included
+    sweep.Get<Lua::Function>("dispose").Call();
+    Frames(3);
+    sweep.Get<Lua::Function>("objects").Call();
+    Frames(3);
+    EXPECT_EQ(Eval<int>("return 1 + 1"), 2) << "the environment still runs scripts";
+
+    const auto [called, calls, skippedMet] =
+        sweep.Get<Lua::Function>("report").Call<std::string, int64_t, std::string>();
+    std::set<std::string> members;
+    for (std::size_t start = 0; start < called.size();) {
+        const std::size_t end = std::min(called.find('\n', start), called.size());
+        members.insert(called.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const char* member :
+         {"Host.Utils.ReportEvent", "Host.Utils.ZDRReportEvent",
+          "Host.Zendri.SDK.ZendriEventReport.ZDRReportEvent", "luaconfig.createtable", "lpeg.P",
+          "lpeg.B", "cjson.decode_max_depth", "Host.CSTab()", "Host.CSTab:stop",
+          "Host.Framework.FileSystem.Instance", "Host.UpdateVersion:Compare",
+          "Host.gameFlowObject:CustomLoader", "Host.Common.Log.EnableLogInfo"})
+        EXPECT_TRUE(members.count(member)) << member << " was not swept";
+    EXPECT_GT(members.size(), 300u);
+    EXPECT_GT(calls, 10000);
+    std::string skippedNames;
+    for (const std::string& name : kSkipped)
+        skippedNames += (skippedNames.empty() ? "" : "\n") + name;
+    EXPECT_EQ(skippedMet, skippedNames) << "every skipped member is one the sweep meets";
+}
+
+}  // namespace
