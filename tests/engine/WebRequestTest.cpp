@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/EngineFixture.h"
+#include "files/ScratchDir.h"
 #include "engine/HttpTestServer.h"
 #include "engine/WebForm.h"
 #include "engine/WebRequestManager.h"
@@ -136,10 +137,7 @@ protected:
         ASSERT_TRUE(request->isDone());
     }
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string Read(const std::string& path) { return ScratchDir::Read(path); }
     static void Write(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 class ScratchDir {
@@ -39,9 +40,13 @@ public:
         return (path_ / name).string();
     }
 
+    // In one piece: a byte-wise read of a large download takes most of a
+    // sanitizer build's test time.
     static std::string Read(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return std::move(bytes).str();
     }
 
 private:
