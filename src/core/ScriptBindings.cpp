@@ -170,6 +170,7 @@ void BindSwitches(Lua::Env& env) {
 
 void RegisterCoreBindings(Lua::Env& env) {
     BindLog(env);
+    RegisterEngineObjectBindings(env);
     BindGameLogToFile(env);
     BindSwitches(env);
     RegisterTaskBindings(env);

@@ -1,7 +1,8 @@
 // Host.RemoteDebugUtils, Host.WebAssetMgr with its requests and queue,
 // Host.AssetPackMgr, Host.PlayAssetDeliveryUtils, Host.AddressableMgr,
 // Host.ResMgr, and what the scripts hold of the catalog: its handles and
-// locations, their enums, and Host.Orvel.AddressableAssets.Addressables.Release.
+// locations, their enums, and Host.Orvel.AddressableAssets.Addressables with
+// Release and ReleaseInstance.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "core/EngineObjectBinding.h"
 #include "core/Singleton.h"
 #include "core/tasks/CSTab.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/Task.h"
 #include "engine/Transform.h"
@@ -147,11 +149,12 @@ void BindAssetPackMgr(Lua::Env& env) {
         .method("IsAssetPackEnabled", &M::IsAssetPackEnabled)
         .method("IsAssetPackDownloaded", &M::IsAssetPackDownloaded)
         .method("GetAssetPackPath", &M::GetAssetPackPath)
-        // Scripts have no awaitable of the host's: they learn the end through
-        // the callback (or use TabDownloadAssetPack).
+        // The download's task, for s1_async or to look at; the callback is
+        // optional.
         .method("DownloadAssetPack",
                 [](M& packs, const std::string& name, std::optional<Lua::Function> end) {
-                    packs.DownloadAssetPack(name, FromScript<bool>(std::move(end)));
+                    return std::make_shared<Orvel::Task<void>>(
+                        packs.DownloadAssetPack(name, FromScript<bool>(std::move(end))));
                 })
         .method("TabDownloadAssetPack", &M::TabDownloadAssetPack);
 }
@@ -208,11 +211,26 @@ void BindCatalog(Lua::Env& env) {
         .method("IsValid", [](const Handle& h) { return h.IsValid(); })
         .property("Status", [](const Handle& h) { return h.Status(); })
         .property("IsDone", [](const Handle& h) { return h.IsDone(); })
-        .property("Result", [](const Handle& h) { return h.Result(); })
+        .property("Result", [](const Handle& h) { return Lua::EngineObject{h.Result()}; })
         .property("OperationException", [](const Handle& h) { return h.OperationExceptionText(); });
+    // A list load's Result is every asset, in the catalog's order; an asset
+    // destroyed since reads as nil at its place.
+    using ListHandle = ResMgr::ListHandle;
+    Lua::Class<ListHandle>(env, "Orvel.AddressableAssets.AsyncOperationListHandle")
+        .base<Handle>()
+        .property("Result", [](const ListHandle& h) {
+            std::vector<Lua::EngineObject> assets;
+            for (Orvel::Object* asset : h.Assets()) assets.push_back({asset});
+            return assets;
+        });
     Lua::Class<Catalog::Addressables>(env, "Orvel.AddressableAssets.Addressables")
         .staticFunction("Release",
                         [](const SharedHandle& h) { Catalog::Addressables::Release(HandleOf(h)); })
+        // False for an object the catalog did not instantiate.
+        .staticFunction("ReleaseInstance",
+                        [](Orvel::GameObject* instance) {
+                            return Catalog::Addressables::ReleaseInstance(instance);
+                        })
         // The scripts know one convertor, AddressableMgr; any other reads as nil.
         .staticProperty(
             "AddressConvertor",

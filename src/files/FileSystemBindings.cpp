@@ -7,7 +7,9 @@
 
 #include "files/FileSystem.h"
 #include "files/ScriptBindings.h"
+#include "native/ByteBuffer.h"
 #include "native/LuaClass.h"
+#include "native/ScriptBindings.h"
 
 namespace {
 
@@ -15,12 +17,18 @@ using Framework::FileSystem;
 using Entry = FileSystem::Entry;
 using PathType = FileSystem::PathType;
 
-// Scripts hold no byte buffers: from a script, a read asks for the length
-// (the buffer argument must be nil).
+using Buffer = std::optional<std::shared_ptr<ByteBuffer>>;
+
+// Without a buffer a read answers the file's length; with one it fills
+// [offset, offset + count) of it (by default all of it) and answers the count
+// read. The range is checked before anything is read, also for a file that
+// turns out to be missing.
 template <auto Read>
-int32_t ReadLength(const FileSystem& fileSystem, std::string fileName, Lua::Nil,
-                   std::optional<int32_t> offset, std::optional<int32_t> count) {
-    return (fileSystem.*Read)(fileName, {}, offset.value_or(0), count.value_or(0));
+int32_t ReadBytes(const FileSystem& fileSystem, std::string fileName, Buffer buffer,
+                  std::optional<int32_t> offset, std::optional<int32_t> count) {
+    if (!buffer) return (fileSystem.*Read)(fileName, {}, offset.value_or(0), count.value_or(0));
+    const ByteBuffer::Range range = (*buffer)->Checked(offset, count);
+    return (fileSystem.*Read)(fileName, (*buffer)->Bytes(), range.offset, range.count);
 }
 
 void BindSingleton(Lua::Class<FileSystem>& bound) {
@@ -38,7 +46,7 @@ void BindSingleton(Lua::Class<FileSystem>& bound) {
 
 void BindLookups(Lua::Class<FileSystem>& bound) {
     bound.method("Initialize", &FileSystem::Initialize)
-        .method("ReadAllBytes", &ReadLength<&FileSystem::ReadAllBytes>)
+        .method("ReadAllBytes", &ReadBytes<&FileSystem::ReadAllBytes>)
         .method("IsFileExists",
                 [](const FileSystem& fs, std::string name) { return fs.IsFileExists(name); })
         .method("GetPathType",
@@ -67,9 +75,9 @@ void BindLookups(Lua::Class<FileSystem>& bound) {
         .method(
             "GetFullLocalFilePath",
             [](const FileSystem& fs, std::string name) { return fs.GetFullLocalFilePath(name); })
-        .method("ReadAllBytesEx", &ReadLength<&FileSystem::ReadAllBytesEx>)
+        .method("ReadAllBytesEx", &ReadBytes<&FileSystem::ReadAllBytesEx>)
         .method("ReadAllBytesFromLocalPathType",
-                &ReadLength<&FileSystem::ReadAllBytesFromLocalPathType>)
+                &ReadBytes<&FileSystem::ReadAllBytesFromLocalPathType>)
         .method("GetAssetPackNames", &FileSystem::GetAssetPackNames)
         .method("GetFileDatabase", &FileSystem::GetFileDatabase)
         .method("GetBuilitInFileDatabase", &FileSystem::GetBuilitInFileDatabase)
@@ -79,6 +87,7 @@ void BindLookups(Lua::Class<FileSystem>& bound) {
 }  // namespace
 
 void RegisterFileSystemBindings(Lua::Env& env) {
+    RegisterNativeBindings(env);
     Lua::Class<FileSystem> bound(env, "Framework.FileSystem");
     BindSingleton(bound);
     BindLookups(bound);

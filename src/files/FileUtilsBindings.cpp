@@ -1,5 +1,6 @@
-// Host.Framework.FileUtils, and Host.Orvel.Task for the operations that
-// finish later.
+// Host.Framework.FileUtils. Its operations that finish later hand the scripts
+// a Host.Orvel.Task (bound with the task object, core/tasks).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,7 +11,9 @@
 #include "engine/Task.h"
 #include "files/FileUtils.h"
 #include "files/ScriptBindings.h"
+#include "native/ByteBuffer.h"
 #include "native/LuaClass.h"
+#include "native/ScriptBindings.h"
 
 namespace {
 
@@ -40,17 +43,17 @@ void SetMirrorCallback(std::optional<Lua::Function> function) {
     FileUtils::SetOnMirrorCallback(ScriptMirrorCallback{std::move(*function)});
 }
 
-// Scripts hold no byte buffers: from a script, a read asks for the length
-// (the buffer argument must be nil).
-int32_t ReadLength(std::string fileName, Lua::Nil, std::optional<int32_t> offset,
-                   std::optional<int32_t> count) {
-    return FileUtils::ReadAllBytes(fileName, {}, offset.value_or(0), count.value_or(0));
-}
+using Buffer = std::optional<std::shared_ptr<ByteBuffer>>;
 
-int32_t ReadPackageLength(std::string fileName, Lua::Nil, std::optional<int32_t> offset,
-                          std::optional<int32_t> count) {
-    return FileUtils::ReadStreamingAssetAllBytes(fileName, {}, offset.value_or(0),
-                                                 count.value_or(0));
+// Without a buffer a read answers the file's length; with one it fills
+// [offset, offset + count) of it (by default all of it) and answers the count
+// read. The range is checked before anything is read.
+template <auto Read>
+int32_t ReadBytes(std::string fileName, Buffer buffer, std::optional<int32_t> offset,
+                  std::optional<int32_t> count) {
+    if (!buffer) return Read(fileName, {}, offset.value_or(0), count.value_or(0));
+    const ByteBuffer::Range range = (*buffer)->Checked(offset, count);
+    return Read(fileName, (*buffer)->Bytes(), range.offset, range.count);
 }
 
 void ForeachFileInDir(std::string root, std::optional<Lua::Function> op, std::string partern) {
@@ -62,22 +65,15 @@ void ForeachFileInDir(std::string root, std::optional<Lua::Function> op, std::st
     FileUtils::ForeachFileInDir(root, operation, partern);
 }
 
-void BindTask(Lua::Env& env) {
-    using Task = Orvel::Task<void>;
-    Lua::Class<Task>(env, "Orvel.Task")
-        .property("IsCompleted", [](const Task& task) { return task.IsCompleted(); })
-        // Raises the error that failed the task, or an error while it runs.
-        .method("GetResult", [](const Task& task) { task.GetResult(); });
-}
-
 void BindFileUtils(Lua::Env& env) {
     using SearchOption = FileUtils::SearchOption;
     Lua::Class<FileUtils>(env, "Framework.FileUtils")
         .staticFunction("Initialize", &FileUtils::Initialize)
         .staticFunction("IsStreamingAssetsFileExists", &FileUtils::IsStreamingAssetsFileExists)
-        .staticFunction("ReadStreamingAssetAllBytes", &ReadPackageLength)
+        .staticFunction("ReadStreamingAssetAllBytes",
+                        &ReadBytes<&FileUtils::ReadStreamingAssetAllBytes>)
         .staticFunction("IsFileExists", &FileUtils::IsFileExists)
-        .staticFunction("ReadAllBytes", &ReadLength)
+        .staticFunction("ReadAllBytes", &ReadBytes<&FileUtils::ReadAllBytes>)
         .staticFunction("RelativePath",
                         [](std::string rootPath, std::string path) {
                             return FileUtils::RelativePath(rootPath, path);
@@ -129,6 +125,6 @@ void BindFileUtils(Lua::Env& env) {
 }  // namespace
 
 void RegisterFileUtilsBindings(Lua::Env& env) {
-    BindTask(env);
+    RegisterNativeBindings(env);
     BindFileUtils(env);
 }

@@ -1,14 +1,18 @@
 #include "game/GameBindings.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
 #include "core/EngineObjectBinding.h"
 #include "core/gameFlowObject.h"
 #include "game/DebugConsoleUtils.h"
+#include "game/HostCallLuaGlobal.h"
 #include "native/LuaClass.h"
+#include "native/LuaEnv.h"
 
 namespace {
 
@@ -23,15 +27,60 @@ std::tuple<std::optional<std::string>, std::string, int32_t> CustomLoader(gameFl
     return {std::move(text), std::move(filepath), length};
 }
 
+// What a script sees of the component's environment: its global table and
+// new tables, what other subsystems use the environment for. The views hold
+// their subject weakly: a script value holding a share of the environment
+// that owns it would keep both alive if the environment is never disposed.
+struct ScriptEnvView {
+    std::weak_ptr<Lua::Env> env;
+
+    const Lua::Env& Get() const {
+        const std::shared_ptr<Lua::Env> live = env.lock();
+        if (!live || live->IsDisposed()) throw std::runtime_error("the environment is disposed");
+        return *live;
+    }
+};
+
+// The per-frame functions stay the host's: a script sees only whether they
+// have been bound.
+struct ScriptLuaGlobalView {
+    std::weak_ptr<HostCallLuaGlobal> global;
+};
+
+std::shared_ptr<ScriptEnvView> EnvOf(const gameFlowObject& self) {
+    if (!self.luaEnv) return nullptr;
+    return std::make_shared<ScriptEnvView>(ScriptEnvView{self.luaEnv});
+}
+
+std::shared_ptr<ScriptLuaGlobalView> LuaGlobalOf(const gameFlowObject& self) {
+    if (!self.LuaGlobal) return nullptr;
+    return std::make_shared<ScriptLuaGlobalView>(ScriptLuaGlobalView{self.LuaGlobal});
+}
+
+void BindViews(Lua::Env& env) {
+    Lua::Class<ScriptEnvView>(env, "Lua.Env")
+        .property("Globals", [](const ScriptEnvView& view) { return view.Get().Globals(); })
+        .method("NewTable", [](const ScriptEnvView& view) { return view.Get().NewTable(); });
+    Lua::Class<ScriptLuaGlobalView>(env, "HostCallLuaGlobal");
+}
+
 }  // namespace
 
 void RegisterGameBindings(Lua::Env& env) {
-    // The native handle and the purge flag are the host's to change.
+    BindViews(env);
     Lua::Class<gameFlowObject>(env, "gameFlowObject")
         .staticProperty("Instance", [] { return gameFlowObject::Instance; })
-        .property("nativeState",
-                  [](const gameFlowObject& self) { return static_cast<int64_t>(self.nativeState); })
-        .property("_IsPurged", [](const gameFlowObject& self) { return self._IsPurged; })
+        .property("luaEnv", &EnvOf)
+        .property("LuaGlobal", &LuaGlobalOf)
+        // The native library checks the handle it is given, so a script's
+        // value cannot reach a state that is not registered.
+        .property(
+            "nativeState",
+            [](const gameFlowObject& self) { return static_cast<int64_t>(self.nativeState); },
+            [](gameFlowObject& self, int64_t state) {
+                self.nativeState = static_cast<std::intptr_t>(state);
+            })
+        .property("_IsPurged", &gameFlowObject::_IsPurged)
         .property("testMode", &gameFlowObject::testMode)
         .method("CustomLoader", &CustomLoader)
         .method("QuitWhenCompile", &gameFlowObject::QuitWhenCompile)

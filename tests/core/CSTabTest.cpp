@@ -1,11 +1,13 @@
 #include "core/tasks/CSTab.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -447,6 +449,157 @@ TEST_F(CSTabTest, ScriptBodyCannotHandBackAHostTask) {
     EXPECT_EQ(calls[0], "body");
     EXPECT_EQ(calls[1].rfind("error a CSTab Async 异常 ", 0), 0u) << calls[1];
     EXPECT_EQ(calls[2], "stop a");
+}
+
+// Host tasks as the scripts get them from the host's operations: done after
+// some frames, failing with `failure` when it is given.
+Orvel::Task<void> AfterFrames(int frames, std::string failure = {}) {
+    for (int i = 0; i < frames; ++i) co_await Orvel::NextFrameAsync();
+    if (!failure.empty()) throw std::runtime_error(failure);
+}
+
+Orvel::Task<void> CancelledAfterAFrame(Orvel::CancellationSource source) {
+    co_await Orvel::NextFrameAsync();
+    source.Cancel();
+    co_await Orvel::NextFrameAsync(source.Token());
+}
+
+void ShareTask(Lua::Env& env, const char* name, Orvel::Task<void> task) {
+    env.SetGlobal(name, std::make_shared<Orvel::Task<void>>(std::move(task)));
+}
+
+TEST_F(CSTabTest, ScriptBodyReturningAnythingButAHostTaskFails) {
+    const char* results[][2] = {
+        {"42", "number"},
+        {"nil", "nil"},
+        {"'task'", "string"},
+        {"Host.CSTab()", "userdata"},
+        {"token", "userdata"},
+    };
+    for (const auto& [result, type] : results) {
+        SCOPED_TRACE(result);
+        HostTask();
+        Run(std::string("tab.s1_async = function(t, token) return ") + result +
+            " end tab:_OnLuaStart(NewTask('a'))");
+        EXPECT_EQ(TakeCalls(), (Calls{std::string("error a CSTab Async 异常 the s1_async function "
+                                                  "returned ") +
+                                          type + ", not an awaitable task of the host",
+                                      "stop a"}));
+    }
+}
+
+TEST_F(CSTabTest, ScriptBodyWaitsForTheHostTaskItReturns) {
+    ShareTask(env_, "hostTask", AfterFrames(2));
+    HostTask();
+    Run(R"(
+        tab.s1_async = function(t, token)
+            calls[#calls + 1] = 'body'
+            t:output('copied')
+            return hostTask
+        end
+        tab:_OnLuaStart(NewTask('a'))
+    )");
+    EXPECT_EQ(TakeCalls(), Calls{"body"});
+    Tick();
+    EXPECT_TRUE(TakeCalls().empty());
+    Tick();
+    EXPECT_EQ(TakeCalls(), Calls{"return a copied"});
+}
+
+TEST_F(CSTabTest, ScriptBodyReturningAFinishedHostTaskEndsInsideTheStart) {
+    ShareTask(env_, "hostTask", AfterFrames(0));
+    HostTask();
+    Run("tab.s1_async = function() return hostTask end tab:_OnLuaStart(NewTask('a'))");
+    EXPECT_EQ(TakeCalls(), Calls{"stop a"});
+}
+
+TEST_F(CSTabTest, HostTaskThatFailsIsReportedThroughTheTask) {
+    const std::pair<const char*, std::function<Orvel::Task<void>()>> cases[] = {
+        {"error a CSTab Async 异常 disk full", [] { return AfterFrames(1, "disk full"); }},
+        {"error a CSTab Async 异常 The operation was canceled.",
+         [] { return CancelledAfterAFrame({}); }},
+    };
+    for (const auto& [error, make] : cases) {
+        SCOPED_TRACE(error);
+        ShareTask(env_, "hostTask", make());
+        HostTask();
+        Run("tab.s1_async = function() return hostTask end tab:_OnLuaStart(NewTask('a'))");
+        Tick(3);
+        EXPECT_EQ(TakeCalls(), (Calls{error, "stop a"}));
+    }
+}
+
+TEST_F(CSTabTest, ScriptBodyGetsTheTokenOfItsRun) {
+    ShareTask(env_, "hostTask", AfterFrames(3));
+    HostTask();
+    Run(R"(
+        tab.s1_async = function(t, token) heldToken = token return hostTask end
+        tab:_OnLuaStart(NewTask('a'))
+    )");
+    EXPECT_TRUE(env_.DoString("return heldToken.CanBeCanceled").at(0).As<bool>());
+    EXPECT_FALSE(env_.DoString("return heldToken.IsCancellationRequested").at(0).As<bool>());
+    Run("heldToken:ThrowIfCancellationRequested()");
+    Run("tab:stop()");
+    EXPECT_TRUE(env_.DoString("return heldToken.IsCancellationRequested").at(0).As<bool>());
+    EXPECT_EQ(ErrorOf("heldToken:ThrowIfCancellationRequested()"),
+              "Orvel.CancellationToken.ThrowIfCancellationRequested: The operation was canceled.");
+}
+
+TEST_F(CSTabTest, StopWhileTheScriptBodyWaitsEndsTheRunOnce) {
+    struct Case {
+        const char* end;
+        Calls expected;
+    };
+    const Case cases[] = {{"tab:stop()", {"return a x"}}, {"tab:_OnLuaStop()", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        // The host task fails after the end: a stopped run reports nothing.
+        ShareTask(env_, "hostTask", AfterFrames(2, "too late"));
+        const auto tab = HostTask();
+        Run("tab.s1_async = function(t) t:output('x') return hostTask end "
+            "tab:_OnLuaStart(NewTask('a'))");
+        Tick();
+        Run(c.end);
+        EXPECT_EQ(TakeCalls(), c.expected);
+        Tick(3);
+        EXPECT_TRUE(TakeCalls().empty());
+        EXPECT_TRUE(env_.DoString("return hostTask.IsFaulted").at(0).As<bool>());
+        EXPECT_EQ(tab->asyncSource, nullptr);
+    }
+}
+
+TEST_F(CSTabTest, ScriptsSeeWhetherAndHowAHostTaskEnded) {
+    struct Case {
+        const char* name;
+        std::function<Orvel::Task<void>()> make;
+        const char* state;   // IsCompleted IsFaulted IsCanceled Exception, after two frames
+        const char* result;  // GetResult's error; none for a success
+    };
+    const Case cases[] = {
+        {"running", [] { return AfterFrames(5); }, "false false false nil",
+         "Orvel.Task.GetResult: The task has not completed yet"},
+        {"done", [] { return AfterFrames(1); }, "true false false nil", nullptr},
+        {"failed", [] { return AfterFrames(1, "disk full"); }, "true true false disk full",
+         "Orvel.Task.GetResult: disk full"},
+        {"cancelled", [] { return CancelledAfterAFrame({}); },
+         "true false true The operation was canceled.",
+         "Orvel.Task.GetResult: The operation was canceled."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShareTask(env_, "hostTask", c.make());
+        Tick(2);
+        EXPECT_EQ(env_.DoString("local t = hostTask return tostring(t.IsCompleted) .. ' ' .. "
+                                "tostring(t.IsFaulted) .. ' ' .. tostring(t.IsCanceled) .. "
+                                "' ' .. tostring(t.Exception)")
+                      .at(0)
+                      .As<std::string>(),
+                  c.state);
+        if (c.result)
+            EXPECT_EQ(ErrorOf("hostTask:GetResult()"), c.result);
+        else
+            Run("hostTask:GetResult()");
+    }
 }
 
 TEST_F(CSTabTest, ReusedTaskStartedBeforeTheEarlierBodyEndedKeepsItsOwnSource) {

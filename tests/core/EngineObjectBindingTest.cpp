@@ -76,3 +76,72 @@ TEST_F(EngineObjectBindingTest, DeferredDestructionReadsDestroyedAfterTheFrame) 
 }
 
 }  // namespace
+
+// The engine's own classes as the scripts see them.
+class EngineObjectScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Orvel::Engine::Reset();
+        RegisterEngineObjectBindings(env_);
+        root_ = Orvel::GameObject::Create("Root");
+        for (const char* name : {"A", "B"})
+            Orvel::GameObject::Create(name)->transform()->SetParent(root_->transform());
+        Orvel::GameObject::Create("A1")->transform()->SetParent(root_->transform()->GetChild(0));
+        env_.SetGlobal("root", root_);
+    }
+    void TearDown() override {
+        env_.Dispose();
+        Orvel::Engine::Reset();
+    }
+
+    std::string Eval(const std::string& expression) {
+        return env_.DoString("return tostring(" + expression + ")").at(0).As<std::string>();
+    }
+
+    LogCapture quiet_;
+    Lua::Env env_;
+    Orvel::GameObject* root_ = nullptr;
+};
+
+TEST_F(EngineObjectScriptTest, ScriptsWalkTheSceneGraph) {
+    struct Case {
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"root.name", "Root"},
+        {"root.transform.name", "Root"},
+        {"root.transform.parent", "nil"},
+        {"root.transform.childCount", "2"},
+        {"root.transform:GetChild(1).name", "B"},
+        {"root.transform:GetChild(0):GetChild(0).name", "A1"},
+        {"root.transform:GetChild(0):GetChild(0).parent.parent.name", "Root"},
+        {"rawequal(root.transform:GetChild(0).parent, root.transform)", "true"},
+        {"(function() root.transform.name = 'Renamed' return root.name end)()", "Renamed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+TEST_F(EngineObjectScriptTest, BadChildIndicesAreScriptErrors) {
+    for (const char* index : {"2", "-1", "0.5", "'x'", "nil", "math.maxinteger"}) {
+        const std::string error =
+            LuaTest::ErrorOf(env_, std::string("return root.transform:GetChild(") + index + ")");
+        EXPECT_NE(error.find("GetChild"), std::string::npos) << index << ": " << error;
+    }
+}
+
+TEST_F(EngineObjectScriptTest, ABasePointerCrossesAsTheMostDerivedBoundClass) {
+    Orvel::Object* asObject = root_;
+    Orvel::Object* asTransform = root_->transform();
+    Orvel::Object* gone = Orvel::GameObject::Create("Gone");
+    Orvel::Object::DestroyImmediate(gone);
+    env_.Bind("Host.Test.Object", [&](int32_t which) {
+        Orvel::Object* objects[] = {asObject, asTransform, nullptr, gone};
+        return Lua::EngineObject{objects[which]};
+    });
+    EXPECT_EQ(Eval("Host.Test.Object(0).transform.childCount"), "2");
+    EXPECT_EQ(Eval("rawequal(Host.Test.Object(0), root)"), "true");
+    EXPECT_EQ(Eval("Host.Test.Object(1):GetChild(1).name"), "B");
+    EXPECT_EQ(Eval("Host.Test.Object(2)"), "nil");
+    EXPECT_EQ(Eval("Host.Test.Object(3)"), "nil");
+}

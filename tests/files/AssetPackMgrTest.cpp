@@ -21,6 +21,7 @@
 #include "native/LuaError.h"
 #include "platform/AndroidJavaClass.h"
 #include "platform/PlayAssetDeliveryUtils.h"
+#include "core/ScriptTaskRecorder.h"
 
 namespace {
 
@@ -211,20 +212,7 @@ TEST_F(AssetPackTest, APlatformErrorEndsTheDownloadWithoutCallbackAndIsLogged) {
 
 // --- Tasks, through the scripts ---------------------------------------------
 
-constexpr const char* kTaskClass = R"(
-calls = {}
-local function record(kind, task, value)
-    local line = kind .. " " .. task.name
-    if value ~= nil then line = line .. " " .. tostring(value) end
-    calls[#calls + 1] = line
-end
-TaskClass = {}
-TaskClass.__index = TaskClass
-function TaskClass:onCSReturn(result) record("return", self, result) end
-function TaskClass:onCSStop() record("stop", self) end
-function TaskClass:onCSNotify(value) record("notify", self, value) end
-function TaskClass:printCSTabError(text) record("error", self, text) end
-function NewTask(name) return setmetatable({ name = name }, TaskClass) end
+constexpr const char* kTaskGlobals = R"(
 packs = Host.AssetPackMgr.Instance
 delivery = Host.PlayAssetDeliveryUtils
 )";
@@ -235,7 +223,8 @@ protected:
         AssetPackTest::SetUp();
         env_.Register(RegisterCoreBindings);
         env_.Register(RegisterFilesBindings);
-        env_.DoString(kTaskClass);
+        env_.DoString(TestScripts::kTaskRecorder);
+        env_.DoString(kTaskGlobals);
     }
     void TearDown() override {
         SingletonPool::PurgeAllInstances();
@@ -309,6 +298,44 @@ TEST_F(AssetPackScriptTest, ScriptDownloadCallsTheScriptBack) {
     Tick(4);
     EXPECT_TRUE(env_.GetGlobal<bool>("got"));
     EXPECT_EQ(CallsOf("fetchdirectly"), 2);
+}
+
+TEST_F(AssetPackScriptTest, ScriptDownloadHandsBackItsTask) {
+    Store::OfferPack("maps", "/packs/maps", After(1));
+    Run("dl = packs:DownloadAssetPack('maps')");
+    EXPECT_FALSE(env_.DoString("return dl.IsCompleted").at(0).As<bool>());
+    Tick(4);
+    EXPECT_EQ(env_.DoString("return tostring(dl.IsCompleted) .. ' ' .. tostring(dl.IsFaulted)")
+                  .at(0)
+                  .As<std::string>(),
+              "true false");
+}
+
+TEST_F(AssetPackScriptTest, AScriptBodyWaitsForTheDownload) {
+    Store::OfferPack("maps", "/packs/maps", After(1));
+    Run(R"(
+        tab = Host.CSTab()
+        tab.s1_async = function(t) t:output(true) return packs:DownloadAssetPack('maps') end
+        tab:_OnLuaStart(NewTask('dl'))
+    )");
+    Tick(3);
+    EXPECT_TRUE(TakeCalls().empty());
+    Tick(1);
+    EXPECT_EQ(TakeCalls(), Calls{"return dl true"});
+}
+
+TEST_F(AssetPackScriptTest, AFailedDownloadFailsTheScriptBody) {
+    Store::SetMethodFailure("isAssetPackDownloaded", "java.lang.RuntimeException: store down");
+    Run(R"(
+        tab = Host.CSTab()
+        tab.s1_async = function(t) dl = packs:DownloadAssetPack('maps') return dl end
+        tab:_OnLuaStart(NewTask('dl'))
+    )");
+    Tick(1);
+    EXPECT_EQ(env_.DoString("return dl.Exception").at(0).As<std::string>(),
+              "java.lang.RuntimeException: store down");
+    EXPECT_EQ(TakeCalls(),
+              (Calls{"error dl CSTab Async 异常 java.lang.RuntimeException: store down", "stop dl"}));
 }
 
 TEST_F(AssetPackScriptTest, StateQueriesGetConsecutiveIdsAndTheirOwnAnswers) {

@@ -794,6 +794,58 @@ TEST_F(FileSystemBindingsTest, ErrorsReachTheScriptWithTheirText) {
         EXPECT_NE(ErrorOf(code).find(text), std::string::npos) << code << ": " << ErrorOf(code);
 }
 
+TEST_F(FileSystemBindingsTest, ScriptReadsFillAHostBuffer) {
+    FileSystemFixture::Write(files.package(), "Config/a.bytes", "abcdef");
+    FileSystemFixture::WriteCatalogue(files.package(), {{.name = "Config/a.bytes", .size = 6}});
+    env.DoString(R"(
+        fs = Host.Framework.FileSystem.Instance
+        assert(fs:Initialize())
+        -- The count (or length) and what the buffer holds, zero bytes as dots.
+        function show(n, buffer) return n .. "|" .. (buffer:GetString():gsub("%z", ".")) end
+    )");
+    // Each call gets a fresh buffer b of 8 zero bytes.
+    const auto run = [&](const std::string& call) {
+        return LuaTest::Eval<std::string>(
+            env, "local b = Host.ByteBuffer(8) return show(" + call + ", b)");
+    };
+    const std::pair<std::string, std::string> reads[] = {
+        {"('Config/a.bytes')", "6|........"},
+        {"('Config/a.bytes', nil, 0, 0)", "6|........"},
+        {"('Config/a.bytes', b)", "6|abcdef.."},
+        {"('Config/a.bytes', b, 1, 6)", "6|.abcdef."},
+        {"('Config/a.bytes', b, 2, 3)", "3|..abc..."},
+        {"('Config/a.bytes', b, 8, 0)", "0|........"},
+    };
+    const std::pair<std::string, std::string> refused[] = {
+        {"('Config/a.bytes', b, 4, 5)",
+         "offset 4 and count 5 do not lie inside a buffer of 8 bytes"},
+        {"('Config/a.bytes', b, 9)", "offset 9 and count 0 do not lie inside"},
+        {"('Config/a.bytes', b, -1, 2)", "offset -1 and count 2 do not lie inside"},
+        {"('Config/a.bytes', b, 0, -1)", "offset 0 and count -1 do not lie inside"},
+        {"('Config/a.bytes', b, 0, 2147483647)", "count 2147483647 do not lie inside"},
+        {"('Config/a.bytes', {}, 0, 1)", "bad argument #2"},
+        {"('Config/a.bytes', fs, 0, 1)", "bad argument #2"},
+    };
+    for (const std::string member :
+         {"ReadAllBytes", "ReadAllBytesEx", "ReadAllBytesFromLocalPathType"}) {
+        for (const auto& [args, expected] : reads)
+            EXPECT_EQ(run("fs:" + member + args), expected) << member << args;
+        for (const auto& [args, text] : refused) {
+            const std::string error = ErrorOf("local b = Host.ByteBuffer(8) fs:" + member + args);
+            EXPECT_NE(error.find("Framework.FileSystem." + member + ": "), std::string::npos)
+                << member << args << ": " << error;
+            EXPECT_NE(error.find(text), std::string::npos) << member << args << ": " << error;
+        }
+    }
+    // A file that is not there still answers its failure; a bad range is
+    // refused before anything is looked up.
+    EXPECT_EQ(run("fs:ReadAllBytesEx('nope', b)"), "-1|........");
+    EXPECT_EQ(run("fs:ReadAllBytesFromLocalPathType('nope', b)"), "-1|........");
+    EXPECT_NE(ErrorOf("fs:ReadAllBytesEx('nope', Host.ByteBuffer(2), 0, 3)")
+                  .find("offset 0 and count 3 do not lie inside a buffer of 2 bytes"),
+              std::string::npos);
+}
+
 TEST_F(FileSystemBindingsTest, ScriptsCanPurgeAndRemakeTheInstance) {
     FileSystemFixture::WriteCatalogue(files.package(), {{.name = "a"}});
     const auto results = env.DoString(R"(

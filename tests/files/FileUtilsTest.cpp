@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tasks/ScriptBindings.h"
 #include "engine/EngineFixture.h"
 #include "engine/WorkerPool.h"
 #include "files/ScratchDir.h"
@@ -506,6 +507,7 @@ class FileUtilsBindingsTest : public FileUtilsTest {
 protected:
     void SetUp() override {
         FileUtilsTest::SetUp();
+        env.Register(RegisterTaskBindings);  // the tasks its operations return
         env.Register(RegisterFileUtilsBindings);
     }
     void TearDown() override {
@@ -550,6 +552,63 @@ TEST_F(FileUtilsBindingsTest, ScriptsReachTheStaticMembers) {
                             "return Host.Framework.FileUtils.GetFreeDiskSpace()"),
               int64_t{1} << 40);
     Platform::SdkDeviceTool::SetAvailableDiskSpace(std::nullopt);
+    Orvel::Application::Configure({});
+}
+
+TEST_F(FileUtilsBindingsTest, ScriptReadsFillAHostBuffer) {
+    env.SetGlobal("file", dir.Write("data.bin", "0123456789"));
+    env.SetGlobal("missing", dir / "missing");
+    dir.Write("pkg/Config/a.bytes", "abcdef");
+    Orvel::Application::Configure(
+        {.packagePath = dir.Folder("pkg"), .persistentDataPath = dir.path()});
+    env.DoString(R"(
+        FileUtils = Host.Framework.FileUtils
+        FileUtils.Initialize()
+        -- The count (or length) and what the buffer holds, zero bytes as dots.
+        function show(n, buffer) return n .. "|" .. (buffer:GetString():gsub("%z", ".")) end
+    )");
+    // Each call gets a fresh buffer b of 12 zero bytes.
+    const auto run = [&](const std::string& call) {
+        return Eval<std::string>("local b = Host.ByteBuffer(12) return show(" + call + ", b)");
+    };
+    const std::pair<std::string, std::string> reads[] = {
+        {"FileUtils.ReadAllBytes(file)", "10|............"},
+        {"FileUtils.ReadAllBytes(file, nil, 0, 0)", "10|............"},
+        {"FileUtils.ReadAllBytes(file, b)", "10|0123456789.."},
+        {"FileUtils.ReadAllBytes(file, b, 1, 4)", "4|.0123......."},
+        {"FileUtils.ReadAllBytes(file, b, 11)", "1|...........0"},
+        {"FileUtils.ReadAllBytes(missing, b)", "-1|............"},
+        {"FileUtils.ReadStreamingAssetAllBytes('Config/a.bytes')", "6|............"},
+        {"FileUtils.ReadStreamingAssetAllBytes('Config/a.bytes', b)", "6|abcdef......"},
+        {"FileUtils.ReadStreamingAssetAllBytes('Config/a.bytes', b, 2, 3)", "3|..abc......."},
+        {"FileUtils.ReadStreamingAssetAllBytes('Config/none', b)", "-2|............"},
+    };
+    for (const auto& [call, expected] : reads) EXPECT_EQ(run(call), expected) << call;
+
+    // An empty buffer is still a buffer: no bytes are read, not the length.
+    EXPECT_EQ(Eval<int32_t>("return FileUtils.ReadAllBytes(file, Host.ByteBuffer(0))"), 0);
+    EXPECT_EQ(
+        Eval<int32_t>(
+            "return FileUtils.ReadStreamingAssetAllBytes('Config/a.bytes', Host.ByteBuffer(0))"),
+        0);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"FileUtils.ReadAllBytes(file, b, 2, 11)",
+         "Framework.FileUtils.ReadAllBytes: offset 2 and count 11 do not lie inside a buffer of 12 "
+         "bytes"},
+        {"FileUtils.ReadAllBytes(file, b, -1, 1)", "offset -1 and count 1 do not lie inside"},
+        {"FileUtils.ReadAllBytes(file, b, 0, -1)", "offset 0 and count -1 do not lie inside"},
+        {"FileUtils.ReadAllBytes(file, b, 13)", "offset 13 and count 0 do not lie inside"},
+        {"FileUtils.ReadAllBytes(missing, b, 13)", "offset 13 and count 0 do not lie inside"},
+        {"FileUtils.ReadAllBytes(file, b, 0, 0 / 0)", "bad argument #4"},
+        {"FileUtils.ReadStreamingAssetAllBytes('Config/a.bytes', b, 6, 7)",
+         "Framework.FileUtils.ReadStreamingAssetAllBytes: offset 6 and count 7 do not lie inside"},
+        {"FileUtils.ReadStreamingAssetAllBytes('Config/a.bytes', {}, 0, 1)", "bad argument #2"},
+    };
+    for (const auto& [call, text] : refused) {
+        const std::string error = ErrorOf("local b = Host.ByteBuffer(12) " + call);
+        EXPECT_NE(error.find(text), std::string::npos) << call << ": " << error;
+    }
     Orvel::Application::Configure({});
 }
 

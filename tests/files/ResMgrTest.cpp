@@ -8,6 +8,7 @@
 
 #include "native/LuaTestSupport.h"
 
+#include "core/EngineObjectBinding.h"
 #include "core/ScriptBindings.h"
 #include "core/Singleton.h"
 #include "core/SingletonPool.h"
@@ -295,6 +296,95 @@ TEST_F(ResMgrTest, LabelLoadsTakeTheLabelsUnderIntegerKeys) {
         const auto list = HandleOf("l").Convert<std::vector<Orvel::Object*>>().Result();
         EXPECT_EQ(list.size(), c.assets);
         Run("Res:ReleaseListHandle(handles.l) handles = {}");
+        EXPECT_EQ(Addressables::LiveOperationCount(), 0);
+    }
+}
+
+TEST_F(ResMgrTest, AListLoadShowsEveryAssetInTheCatalogsOrder) {
+    Run("Start(Res:TabLoadCommonAsset({'common'}), 'l')");
+    EXPECT_EQ(Settle(), Calls{"return l"});
+    std::string expected;
+    for (const Orvel::Object* asset : HandleOf("l").Convert<std::vector<Orvel::Object*>>().Result())
+        expected += asset->GetName() + ";";
+    EXPECT_EQ(expected, "hello;Hero;");
+    EXPECT_EQ(Eval<std::string>("local names = '' "
+                                "for _, asset in ipairs(handles.l.Result) do "
+                                "names = names .. asset.name .. ';' end return names"),
+              expected);
+    // The scene object among them reaches the script as one.
+    EXPECT_EQ(Eval<std::string>("return handles.l.Result[2].transform:GetChild(0).name"), "Arm");
+    Run("Release(handles.l) handles = {}");
+    EXPECT_EQ(Addressables::LiveOperationCount(), 0);
+}
+
+TEST_F(ResMgrTest, AScriptGivenParentHoldsTheInstance) {
+    Orvel::GameObject* parent = Orvel::GameObject::Create("Parent");
+    env_.SetGlobal("parent", parent);
+    Run("Start(Res:InstantiateAsync('Assets/Prefabs/Hero.prefab', parent.transform), 'p')");
+    EXPECT_EQ(Settle(), Calls{"return p"});
+    auto* hero = HandleOf("p").Convert<Orvel::GameObject>().Result();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->transform()->parent(), parent->transform());
+    EXPECT_EQ(Eval<std::string>("hero = handles.p.Result local t = hero.transform "
+                                "return table.concat({hero.name, t.name, t.parent.name, "
+                                "t.childCount, t:GetChild(0).name, t:GetChild(0).childCount, "
+                                "tostring(rawequal(t.parent, parent.transform))}, ' ')"),
+              "Hero Hero Parent 1 Arm 0 true");
+    EXPECT_FALSE(
+        Eval<bool>("return Host.Orvel.AddressableAssets.Addressables."
+                   "ReleaseInstance(parent)"))
+        << "not an instance of the catalog";
+    const Orvel::Ref<Orvel::GameObject> instance(hero);
+    EXPECT_TRUE(
+        Eval<bool>("return Host.Orvel.AddressableAssets.Addressables."
+                   "ReleaseInstance(hero)"));
+    Frames(1);
+    EXPECT_TRUE(instance.IsNull());
+    EXPECT_EQ(parent->transform()->childCount(), 0);
+    EXPECT_EQ(Addressables::LiveOperationCount(), 0);
+    Run("handles = {}");
+}
+
+TEST_F(ResMgrTest, DestroyedEngineObjectsAreScriptErrors) {
+    Orvel::GameObject* doomed = Orvel::GameObject::Create("Doomed");
+    Orvel::GameObject::Create("Child")->transform()->SetParent(doomed->transform());
+    env_.SetGlobal("doomed", doomed);
+    Run("t = doomed.transform child = t:GetChild(0)");
+    EXPECT_NE(LuaTest::ErrorOf(env_, "return t:GetChild(1)").find("out of range"),
+              std::string::npos);
+    Orvel::Object::DestroyImmediate(doomed);
+    Frames(1);
+    const char* uses[] = {
+        "return doomed.name",
+        "return doomed.transform",
+        "doomed.name = 'x'",
+        "return t.parent",
+        "return t.childCount",
+        "return t:GetChild(0)",
+        "return child.parent",
+        "return Res:InstantiateAsync('Assets/Prefabs/Hero.prefab', t)",
+        "return Host.Orvel.AddressableAssets.Addressables.ReleaseInstance(doomed)",
+    };
+    for (const char* use : uses) {
+        const std::string error = LuaTest::ErrorOf(env_, use);
+        EXPECT_NE(error.find("destroyed"), std::string::npos) << use << ": " << error;
+    }
+    EXPECT_EQ(Res().CountOfCSTabAsync, 0);
+}
+
+TEST_F(ResMgrTest, AParentDestroyedBeforeTheInstanceIsMadeEndsTheTask) {
+    // Destroyed between making the task and starting it, and while loading.
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "while loading" : "before the start");
+        Orvel::GameObject* parent = Orvel::GameObject::Create("Parent");
+        env_.SetGlobal("parent", parent);
+        Run("tab = Res:InstantiateAsync('Assets/Prefabs/Hero.prefab', parent.transform)");
+        if (started) Run("Start(tab, 'p')");
+        Orvel::Object::DestroyImmediate(parent);
+        if (!started) Run("Start(tab, 'p')");
+        EXPECT_EQ(Settle(), Calls{"stop p"});
+        EXPECT_EQ(Orvel::GameObject::Find("Hero"), nullptr) << "nothing at the scene's root";
+        Frames(1);
         EXPECT_EQ(Addressables::LiveOperationCount(), 0);
     }
 }

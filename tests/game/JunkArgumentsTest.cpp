@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EngineObjectBinding.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "game/GameFlowFixture.h"
 #include "sdk/core/AnalyticsEcho.h"
 
@@ -228,6 +231,8 @@ function sweep.dispose()
     end
 end
 sweep.objects = sweepObjects
+-- An object no member of Host returns joins the sweep this way.
+sweep.adopt = note
 function sweep.report()
     local met = {}
     for name in pairs(skippedMet) do met[#met + 1] = name end
@@ -312,9 +317,27 @@ TEST_F(JunkArgumentsTest, FormerCrashesAreScriptErrorsOrResults) {
 TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     const auto make = Env().DoString(kSweep, "junk sweep").front().As<Lua::Function>();
     const auto sweep = make.Call<Lua::Table>(kSkipped, kModules);
+    // Only an s1_async body is handed a cancellation token.
+    sweep.Get<Lua::Function>("adopt").Call(Env().DoString(R"(
+        local token
+        local tab = Host.CSTab()
+        tab.s1_async = function(t, runToken)
+            token = runToken
+            return Host.Framework.FileUtils.DeleteDirectoryAsync("seed")
+        end
+        tab:_OnLuaStart({})
+        return token
+    )").at(0));
+    // Scene objects reach scripts from the host (an instance, a parent); they
+    // are destroyed before the sweep of disposed objects.
+    Orvel::GameObject* scene = Orvel::GameObject::Create("Junk");
+    Orvel::GameObject::Create("JunkChild")->transform()->SetParent(scene->transform());
+    sweep.Get<Lua::Function>("adopt").Call(scene);
+    sweep.Get<Lua::Function>("adopt").Call(scene->transform()->GetChild(0));
     sweep.Get<Lua::Function>("members").Call();
     Frames(3);  // what the calls started or stored runs, callbacks that raise included
     sweep.Get<Lua::Function>("dispose").Call();
+    Orvel::Object::DestroyImmediate(scene);
     Frames(3);
     sweep.Get<Lua::Function>("objects").Call();
     Frames(3);
@@ -333,7 +356,11 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
           "Host.Zendri.SDK.ZendriEventReport.ZDRReportEvent", "luaconfig.createtable", "lpeg.P",
           "lpeg.B", "cjson.decode_max_depth", "Host.CSTab()", "Host.CSTab:stop",
           "Host.Framework.FileSystem.Instance", "Host.UpdateVersion:Compare",
-          "Host.gameFlowObject:CustomLoader", "Host.Common.Log.EnableLogInfo"})
+          "Host.gameFlowObject:CustomLoader", "Host.Common.Log.EnableLogInfo",
+          "Host.Orvel.Task:GetResult", "Host.Orvel.Task.Exception",
+          "Host.Orvel.CancellationToken:ThrowIfCancellationRequested",
+          "Host.Orvel.CancellationToken.IsCancellationRequested", "Host.Orvel.Transform:GetChild",
+          "Host.Orvel.GameObject.transform"})
         EXPECT_TRUE(members.count(member)) << member << " was not swept";
     EXPECT_GT(members.size(), 300u);
     EXPECT_GT(calls, 10000);

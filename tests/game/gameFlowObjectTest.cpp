@@ -469,8 +469,35 @@ TEST_F(GameFlowObjectTest, ScriptsSeeTheRunningComponent) {
     EXPECT_EQ(flow->testMode, "auto");
     EXPECT_FALSE(Eval<bool>("return Host.gameFlowObject.Instance._IsPurged"));
     EXPECT_EQ(Eval<int64_t>("return Host.gameFlowObject.Instance.nativeState"), flow->nativeState);
-    EXPECT_FALSE(LuaTest::ErrorOf(Env(), "Host.gameFlowObject.Instance._IsPurged = true").empty());
-    EXPECT_FALSE(LuaTest::ErrorOf(Env(), "Host.gameFlowObject.Instance.nativeState = 1").empty());
+    EXPECT_TRUE(Eval<bool>("return rawequal(Host.gameFlowObject.Instance.luaEnv.Globals, _G)"));
+    EXPECT_TRUE(Eval<bool>(R"(
+        local t = Host.gameFlowObject.Instance.luaEnv:NewTable()
+        return type(t) == 'table' and next(t) == nil)"));
+    EXPECT_TRUE(Eval<bool>("return Host.gameFlowObject.Instance.LuaGlobal ~= nil"));
+    for (const char* field : {"m_UseLuac", "m_LuaLoader", "lastGCTime"})
+        EXPECT_TRUE(
+            Eval<bool>(std::string("return Host.gameFlowObject.Instance.") + field + " == nil"))
+            << field;
+}
+
+TEST_F(GameFlowObjectTest, ScriptsChangeThePurgeFlagAndTheNativeHandle) {
+    Script("main", "");
+    gameFlowObject* flow = Launch();
+    const std::intptr_t state = flow->nativeState;
+    Env().DoString("Host.gameFlowObject.Instance._IsPurged = true");
+    EXPECT_TRUE(flow->_IsPurged);
+    Env().DoString("Host.gameFlowObject.Instance.nativeState = 12345");
+    EXPECT_EQ(flow->nativeState, 12345);
+    Env().DoString("Host.gameFlowObject.Instance.nativeState = " + std::to_string(state));
+    EXPECT_EQ(flow->nativeState, state);
+    EXPECT_FALSE(LuaTest::ErrorOf(Env(), "Host.gameFlowObject.Instance.nativeState = 'x'").empty());
+}
+
+TEST_F(GameFlowObjectTest, ScriptsSeeNoPerFrameFunctionsWhenTheEntryScriptFailed) {
+    Script("main", "error('main broke')");
+    Launch();
+    EXPECT_TRUE(Eval<bool>("return Host.gameFlowObject.Instance.LuaGlobal == nil"));
+    EXPECT_TRUE(Eval<bool>("return Host.gameFlowObject.Instance.luaEnv ~= nil"));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 //
 // A script reading a slot gets its own function back, `true` for an action of
 // the host and nil for an empty slot. A script function cannot be the thread
-// body, and one given as s1_async fails the run: the scripts have no host
-// awaitable to hand back.
+// body; one given as s1_async gets the task and the run's token and hands back
+// a host task (Host.Orvel.Task) to wait for, and anything else fails the run.
 #include <chrono>
 #include <concepts>
 #include <cstddef>

@@ -28,15 +28,37 @@ struct ScriptUpdateAction {
     void operator()(CSTab& task, float step) const { fn->Call(task.shared_from_this(), step); }
 };
 
-// The scripts have no awaitable of the host's to hand back, and no way to take
-// the token, so a script body is called with the task alone and its result
-// never counts as a task: the body fails and the task reports and stops.
+using HostTask = Orvel::Task<void>;
+using SharedHostTask = std::shared_ptr<HostTask>;
+
+// Waits for the host task exactly as a host body awaits one. A run stopped
+// meanwhile has cancelled the token: the body's end is then no error and
+// stops nothing (the operations handed to scripts do not take a token, so the
+// wait ends when the operation does).
+HostTask AwaitHostTask(SharedHostTask task) {
+    co_await *task;
+}
+
+SharedHostTask AsHostTask(const Lua::Value& result) {
+    if (result.Type() == LUA_TUSERDATA) {
+        try {
+            if (auto task = result.As<SharedHostTask>()) return task;
+        } catch (const Lua::TypeError&) {
+            // Another class's object: reported below like any other value.
+        }
+    }
+    throw std::runtime_error(std::string("the s1_async function returned ") + result.TypeName() +
+                             ", not an awaitable task of the host");
+}
+
+// A script body is called with the task and the run's token, and hands back
+// the host task to wait for (one of the host's asynchronous operations).
 struct ScriptAsyncBody {
     ScriptFunction fn;
-    Orvel::Task<void> operator()(CSTab& task, Orvel::CancellationToken) const {
-        const auto result = fn->Call<Lua::Value>(task.shared_from_this());
-        throw std::runtime_error(std::string("the s1_async function returned ") +
-                                 result.TypeName() + ", not an awaitable task of the host");
+    HostTask operator()(CSTab& task, Orvel::CancellationToken token) const {
+        const auto result = fn->Call<Lua::Value>(task.shared_from_this(),
+                                                 std::make_shared<Orvel::CancellationToken>(token));
+        return AwaitHostTask(AsHostTask(result));
     }
 };
 
@@ -101,7 +123,69 @@ void BindThreadSlot(Lua::Class<CSTab>& cls) {
 
 }  // namespace
 
+namespace {
+
+struct Failure {
+    bool canceled = false;
+    std::string text;
+};
+
+// What ended a finished task: nothing for a success (and while it runs).
+std::optional<Failure> FailureOf(const HostTask& task) {
+    if (!task.IsCompleted()) return std::nullopt;
+    try {
+        task.GetResult();
+    } catch (const Orvel::OperationCanceledException& e) {
+        return Failure{true, e.what()};
+    } catch (const std::exception& e) {
+        return Failure{false, e.what()};
+    }
+    return std::nullopt;
+}
+
+// Host.Orvel.Task: what the host's asynchronous operations hand the scripts.
+// A script tests whether and how it finished, or hands it to s1_async.
+void BindHostTask(Lua::Env& env) {
+    Lua::Class<HostTask>(env, "Orvel.Task")
+        .property("IsCompleted", [](const HostTask& task) { return task.IsCompleted(); })
+        .property("IsFaulted",
+                  [](const HostTask& task) {
+                      const auto failure = FailureOf(task);
+                      return failure && !failure->canceled;
+                  })
+        .property("IsCanceled",
+                  [](const HostTask& task) {
+                      const auto failure = FailureOf(task);
+                      return failure && failure->canceled;
+                  })
+        // The text of the error that ended the task; nil while it runs and
+        // after a success.
+        .property("Exception",
+                  [](const HostTask& task) -> std::optional<std::string> {
+                      if (auto failure = FailureOf(task)) return std::move(failure->text);
+                      return std::nullopt;
+                  })
+        // Raises the error that failed the task, or an error while it runs.
+        .method("GetResult", [](const HostTask& task) { task.GetResult(); });
+}
+
+// Host.Orvel.CancellationToken: the token an s1_async body gets with its
+// task; it reads as cancelled once the run is stopped.
+void BindCancellationToken(Lua::Env& env) {
+    using Token = Orvel::CancellationToken;
+    Lua::Class<Token>(env, "Orvel.CancellationToken")
+        .property("IsCancellationRequested",
+                  [](const Token& token) { return token.IsCancellationRequested(); })
+        .property("CanBeCanceled", [](const Token& token) { return token.CanBeCanceled(); })
+        .method("ThrowIfCancellationRequested",
+                [](const Token& token) { token.ThrowIfCancellationRequested(); });
+}
+
+}  // namespace
+
 void RegisterTaskBindings(Lua::Env& env) {
+    BindHostTask(env);
+    BindCancellationToken(env);
     Lua::Class<CSTab> cls(env, "CSTab");
     cls.ctor<>();
     BindSlot<&CSTab::s1, ScriptAction>(cls, "s1");

@@ -105,9 +105,12 @@ std::shared_ptr<CSTab> ResMgr::LoadSceneObjectAssetAsync(const std::string& asse
 
 std::shared_ptr<CSTab> ResMgr::InstantiateAsync(const std::string& address,
                                                 Orvel::Transform* parent) {
-    return CountedTask([address, parent = Orvel::Ref<Orvel::Transform>(parent)] {
-        return Handle<>(Addressables::InstantiateAsync(address, parent.Get(), false, true));
-    });
+    return CountedTask(
+        [address, parent = Orvel::Ref<Orvel::Transform>(parent), hasParent = parent != nullptr] {
+            // Without this the instance would land at the scene's root.
+            if (hasParent && parent.IsNull()) return Handle<>();
+            return Handle<>(Addressables::InstantiateAsync(address, parent.Get(), false, true));
+        });
 }
 
 std::shared_ptr<CSTab> ResMgr::LoadSceneAsync(const std::string& sceneAddr) {
@@ -116,7 +119,7 @@ std::shared_ptr<CSTab> ResMgr::LoadSceneAsync(const std::string& sceneAddr) {
             return Handle<>(Addressables::LoadSceneAsync(
                 sceneAddr, Orvel::AddressableAssets::LoadSceneMode::Single, true, 100));
         },
-        Undo::UnloadScene);
+        Kind::Scene);
 }
 
 std::shared_ptr<CSTab> ResMgr::UnloadSceneAsync(const Handle<>& handle) {
@@ -128,10 +131,12 @@ std::shared_ptr<CSTab> ResMgr::UnloadSceneAsync(const Handle<>& handle) {
 }
 
 std::shared_ptr<CSTab> ResMgr::TabLoadCommonAsset(const Lua::Table& labelName) {
-    return CountedTask([labels = LabelsOf(labelName)] {
-        return Handle<>(Addressables::LoadAssetsAsync<Orvel::Object>(
-            labels, [](Orvel::Object*) {}, Orvel::AddressableAssets::MergeMode::Union, true));
-    });
+    return CountedTask(
+        [labels = LabelsOf(labelName)] {
+            return Handle<>(Addressables::LoadAssetsAsync<Orvel::Object>(
+                labels, [](Orvel::Object*) {}, Orvel::AddressableAssets::MergeMode::Union, true));
+        },
+        Kind::List);
 }
 
 void ResMgr::ReleaseListHandle(const Handle<>& handle) {
@@ -146,27 +151,30 @@ bool ResMgr::AddressableResourceExists(const std::string& address) const {
     return !Addressables::ResourceTypesForKey(ConvertAddress(address)).empty();
 }
 
-std::shared_ptr<CSTab> ResMgr::CountedTask(Start start, Undo undo) {
+std::shared_ptr<CSTab> ResMgr::CountedTask(Start start, Kind kind) {
     auto tab = std::make_shared<CSTab>();
-    tab->s1_async = [maker = Self(), start = std::move(start), undo](
+    tab->s1_async = [maker = Self(), start = std::move(start), kind](
                         CSTab& task, Orvel::CancellationToken token) {
-        return CountedBody(maker, task.shared_from_this(), start, undo, std::move(token));
+        return CountedBody(maker, task.shared_from_this(), start, kind, std::move(token));
     };
     return tab;
 }
 
 Orvel::Task<void> ResMgr::CountedBody(std::shared_ptr<ResMgr> maker, std::shared_ptr<CSTab> task,
-                                      Start start, Undo undo, Orvel::CancellationToken token) {
+                                      Start start, Kind kind, Orvel::CancellationToken token) {
     ++maker->CountOfCSTabAsync;
     const Handle<> handle = start();
     co_await handle;
     --maker->CountOfCSTabAsync;
     if (handle.Status() == AsyncOperationStatus::Succeeded && !token.IsCancellationRequested()) {
-        task->output(std::make_shared<Handle<>>(handle));
+        if (kind == Kind::List)
+            task->output(std::make_shared<ListHandle>(handle));
+        else
+            task->output(std::make_shared<Handle<>>(handle));
         co_return;
     }
     if (!handle.IsValid()) co_return;
-    if (undo == Undo::Release) {
+    if (kind != Kind::Scene) {
         Addressables::Release(handle);
         co_return;
     }

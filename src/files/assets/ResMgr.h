@@ -38,6 +38,14 @@ public:
     using Handle = Orvel::AddressableAssets::AsyncOperationHandle<T>;
     // What the scripts hold of a handle.
     using SharedHandle = std::shared_ptr<Handle<>>;
+    // The handle of a list load as the scripts hold it: released like any
+    // handle, its result is every loaded asset in the catalog's order.
+    struct ListHandle : Handle<> {
+        explicit ListHandle(const Handle<>& handle) : Handle<>(handle) {}
+        std::vector<Orvel::Object*> Assets() const {
+            return Convert<std::vector<Orvel::Object*>>().Result();
+        }
+    };
 
     static constexpr std::string_view addressSplitor = "/.";
 
@@ -49,7 +57,8 @@ public:
     std::shared_ptr<CSTab> LoadSpriteAssetAsync(const std::string& assetAddress);
     std::shared_ptr<CSTab> LoadSceneObjectAssetAsync(const std::string& assetAddress);
     // The address is taken as it is; parent null puts the instance at the
-    // root of the active scene.
+    // root of the active scene. A parent destroyed before the task starts
+    // ends it without output.
     std::shared_ptr<CSTab> InstantiateAsync(const std::string& address, Orvel::Transform* parent);
     // Replaces the loaded scenes; the address is taken as it is.
     std::shared_ptr<CSTab> LoadSceneAsync(const std::string& sceneAddr);
@@ -57,7 +66,7 @@ public:
     std::shared_ptr<CSTab> UnloadSceneAsync(const Handle<>& handle);
     // Every asset carrying any of the labels, which are the table's values
     // under integer keys (texts or numbers; anything else throws
-    // std::invalid_argument).
+    // std::invalid_argument). The output is a ListHandle.
     std::shared_ptr<CSTab> TabLoadCommonAsset(const Lua::Table& labelName);
 
     void ReleaseListHandle(const Handle<>& handle);
@@ -123,13 +132,14 @@ public:
 
 private:
     using Start = std::function<Handle<>()>;
-    enum class Undo { Release, UnloadScene };
+    // What a task hands out, and how it undoes a failed or cancelled load.
+    enum class Kind { Asset, List, Scene };
 
     // A task whose body counts itself while the operation begun by start
     // runs, and hands out its handle, or undoes it on failure or cancellation.
-    std::shared_ptr<CSTab> CountedTask(Start start, Undo undo = Undo::Release);
+    std::shared_ptr<CSTab> CountedTask(Start start, Kind kind = Kind::Asset);
     static Orvel::Task<void> CountedBody(std::shared_ptr<ResMgr> maker, std::shared_ptr<CSTab> task,
-                                         Start start, Undo undo, Orvel::CancellationToken token);
+                                         Start start, Kind kind, Orvel::CancellationToken token);
     static Orvel::Task<void> UnloadBody(std::shared_ptr<ResMgr> maker, Handle<> handle);
     std::shared_ptr<ResMgr> Self();
     // Nobody keeps a failed load's handle here: released at once, it cannot

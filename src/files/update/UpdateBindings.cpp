@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/LogArgument.h"
+#include "core/SingletonBinding.h"
 #include "core/tasks/CSTab.h"
 #include "files/ScriptBindings.h"
 #include "files/update/GameUpdateMgr.h"
@@ -128,8 +129,7 @@ void BindManager(Lua::Env& env) {
     using M = GameUpdateMgr;
     using Catalog = std::shared_ptr<HotfixCatalog>;
     const M::TableMaker tables = env.TableMaker();
-    Lua::Class<M>(env, "GameUpdateMgr")
-        .staticProperty("Instance", &M::Instance)
+    BindSingleton(Lua::Class<M>(env, "GameUpdateMgr"))
         .property("StepRecoderLogFile", [](const M& m) { return m.StepRecoderLogFile; })
         .property("UpdateEnabled", [](const M& m) { return m.UpdateEnabled(); })
         .method("GetPlatformName", &M::GetPlatformName)
@@ -166,8 +166,7 @@ void BindManager(Lua::Env& env) {
                 [tables](M& m, const std::string& srcRootPath, const std::string& destRootPath) {
                     return m.TabCopyMergedFilesToHotfix(srcRootPath, destRootPath, tables);
                 })
-        .method("Log", [](M& m, const LogArgument& value) { m.Log(value.text); })
-        .method("UnInit", &M::UnInit);
+        .method("Log", [](M& m, const LogArgument& value) { m.Log(value.text); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tasks/CSTab.h"
+#include "engine/Task.h"
 #include "native/LuaClass.h"
 #include "sdk/ZendriTool.h"
 #include "sdk/core/AppReviewCompletedImpl.h"
@@ -380,7 +381,22 @@ void BindDeviceTool(Lua::Env& env) {
 // Static members of the application core's toolbox, bound one by one so that
 // its own class binding stays untouched.
 void BindToolbox(Lua::Env& env) {
-    env.Bind("Host.Utils.GetIsSDKInitComplete", &Utils::GetIsSDKInitComplete)
+    // The tasks cross as the host's task objects: a script tests whether one
+    // finished and how.
+    using SharedTask = std::shared_ptr<Orvel::Task<void>>;
+    env.Bind("Host.Utils.InitializeCrashlytics",
+             []() -> SharedTask {
+                 return std::make_shared<Orvel::Task<void>>(Utils::InitializeCrashlytics());
+             })
+        .Bind("Host.Utils.InitializeCrashReporting",
+              []() -> SharedTask {
+                  return std::make_shared<Orvel::Task<void>>(Utils::InitializeCrashReporting());
+              })
+        .Bind("Host.Utils.WaitSDKInitComplete",
+              []() -> SharedTask {
+                  return std::make_shared<Orvel::Task<void>>(Utils::WaitSDKInitComplete());
+              })
+        .Bind("Host.Utils.GetIsSDKInitComplete", &Utils::GetIsSDKInitComplete)
         .Bind("Host.Utils.ReportCustomEvent", &Utils::ReportCustomEvent)
         .Bind("Host.Utils.ZDRReportEvent", &Utils::ZDRReportEvent)
         .Bind("Host.Utils.ReportEvent",

@@ -1,0 +1,116 @@
+// Members scripts reach in the running game (every subsystem's bindings
+// registered): the managers' singleton members and the host tasks that the
+// toolbox and the launch video answer.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/SingletonPool.h"
+#include "engine/WorkerPool.h"
+#include "game/GameFlowFixture.h"
+#include "platform/CrashReportClient.h"
+#include "platform/SdkSimulator.h"
+
+namespace {
+
+using Client = Platform::CrashReportClient;
+using Platform::SdkSimulator;
+
+const char* const kScriptSingletons[] = {"Framework.AudioManager", "Framework.FileSystem",
+                                         "GameUpdateMgr", "ResMgr"};
+
+class ScriptMembersTest : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        Client::ResetForTests();
+        Script("main", "");
+        Launch();
+    }
+    void TearDown() override {
+        Client::ResetForTests();
+        GameFlowTest::TearDown();
+    }
+
+    static bool Has(const std::string& path) {
+        return Eval<bool>("return Host." + path + ".HasInstance()");
+    }
+    // Frames until the script's task `t` ends, letting workers finish first.
+    static void FinishTask() {
+        for (int frame = 0; frame < 500 && !Eval<bool>("return t.IsCompleted"); ++frame) {
+            Orvel::WorkerPool::WaitIdle();
+            Frames(1);
+        }
+        ASSERT_TRUE(Eval<bool>("return t.IsCompleted"));
+    }
+};
+
+TEST_F(ScriptMembersTest, ScriptsMakeFindAndDestroyEachManager) {
+    for (const std::string path : kScriptSingletons) {
+        const std::string cls = "Host." + path;
+        Env().DoString(cls + ".DestroyInstance()");
+        EXPECT_FALSE(Has(path)) << path;
+        EXPECT_TRUE(Eval<bool>("return rawequal(" + cls + ".GetInstance(), " + cls + ".Instance)"))
+            << path;
+        Env().DoString(cls + ".Instance:Purge()");
+        EXPECT_FALSE(Has(path)) << path;
+        Env().DoString(cls + ".CreateInstance()");
+        EXPECT_TRUE(Has(path)) << path;
+        Env().DoString(cls + ".Instance:UnInit()");
+        EXPECT_TRUE(Has(path)) << path;
+    }
+}
+
+TEST_F(ScriptMembersTest, ScriptsTakeAManagerOutOfThePurgeAndPutItBack) {
+    for (const std::string path : kScriptSingletons) {
+        const std::string cls = "Host." + path;
+        Env().DoString(cls + ".Instance:OnDestroy()");
+        SingletonPool::PurgeAllInstances();
+        EXPECT_TRUE(Has(path)) << path;
+        Env().DoString(cls + ".Instance:OnConstruct()");
+        SingletonPool::PurgeAllInstances();
+        EXPECT_FALSE(Has(path)) << path;
+    }
+}
+
+TEST_F(ScriptMembersTest, WaitingForTheSdkIsAHostTaskThatEndsWithANonZeroStatus) {
+    SdkSimulator::SetReply("ZendriSDK", "vrk_getSdkStatus", R"({"code":1,"result":0})");
+    Env().DoString("t = Host.Utils.WaitSDKInitComplete()");
+    Frames(5);
+    EXPECT_FALSE(Eval<bool>("return t.IsCompleted"));
+    SdkSimulator::SetReply("ZendriSDK", "vrk_getSdkStatus", R"({"code":1,"result":2})");
+    FinishTask();
+    Env().DoString("t:GetResult()");
+}
+
+TEST_F(ScriptMembersTest, StartingCrashReportingIsAHostTask) {
+    Env().DoString("t = Host.Utils.InitializeCrashlytics()");
+    FinishTask();
+    Env().DoString("t:GetResult()");
+    EXPECT_EQ(Client::IsCollectionEnabled(), true);
+}
+
+TEST_F(ScriptMembersTest, AFailedCrashReportingStartFailsTheScriptsTask) {
+    Client::SetDependencyCheckFailure("play services gone");
+    Env().DoString("t = Host.Utils.InitializeCrashlytics()");
+    FinishTask();
+    EXPECT_NE(LuaTest::ErrorOf(Env(), "t:GetResult()").find("play services gone"),
+              std::string::npos);
+    EXPECT_EQ(Client::IsCollectionEnabled(), std::nullopt);
+}
+
+TEST_F(ScriptMembersTest, TheLaunchVideoWaitIsAHostTaskThatEndsAtItsTimeOut) {
+    Env().DoString("t = Host.GameLaunchVideoPlayer.Instance:WaitVideoPlay(0.25)");
+    EXPECT_FALSE(Eval<bool>("return t.IsCompleted"));
+    FinishTask();
+    Env().DoString("t:GetResult()");
+}
+
+TEST_F(ScriptMembersTest, ScriptsMakeALaunchVideoPlayerOfTheirOwn) {
+    EXPECT_TRUE(Eval<bool>(R"(
+        local own = Host.GameLaunchVideoPlayer()
+        own:Update()
+        return not own.isPlaying and not rawequal(own, Host.GameLaunchVideoPlayer.Instance))"));
+}
+
+}  // namespace
