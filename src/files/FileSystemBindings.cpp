@@ -19,16 +19,13 @@ using PathType = FileSystem::PathType;
 
 using Buffer = std::optional<std::shared_ptr<ByteBuffer>>;
 
-// Without a buffer a read answers the file's length; with one it fills
-// [offset, offset + count) of it (by default all of it) and answers the count
-// read. The range is checked before anything is read, also for a file that
-// turns out to be missing.
 template <auto Read>
 int32_t ReadBytes(const FileSystem& fileSystem, std::string fileName, Buffer buffer,
                   std::optional<int32_t> offset, std::optional<int32_t> count) {
-    if (!buffer) return (fileSystem.*Read)(fileName, {}, offset.value_or(0), count.value_or(0));
-    const ByteBuffer::Range range = (*buffer)->Checked(offset, count);
-    return (fileSystem.*Read)(fileName, (*buffer)->Bytes(), range.offset, range.count);
+    return ReadIntoBuffer(buffer, offset, count,
+                          [&](std::span<uint8_t> bytes, int32_t from, int32_t n) {
+                              return (fileSystem.*Read)(fileName, bytes, from, n);
+                          });
 }
 
 void BindSingleton(Lua::Class<FileSystem>& bound) {

@@ -45,15 +45,13 @@ void SetMirrorCallback(std::optional<Lua::Function> function) {
 
 using Buffer = std::optional<std::shared_ptr<ByteBuffer>>;
 
-// Without a buffer a read answers the file's length; with one it fills
-// [offset, offset + count) of it (by default all of it) and answers the count
-// read. The range is checked before anything is read.
 template <auto Read>
 int32_t ReadBytes(std::string fileName, Buffer buffer, std::optional<int32_t> offset,
                   std::optional<int32_t> count) {
-    if (!buffer) return Read(fileName, {}, offset.value_or(0), count.value_or(0));
-    const ByteBuffer::Range range = (*buffer)->Checked(offset, count);
-    return Read(fileName, (*buffer)->Bytes(), range.offset, range.count);
+    return ReadIntoBuffer(buffer, offset, count,
+                          [&](std::span<uint8_t> bytes, int32_t from, int32_t n) {
+                              return Read(fileName, bytes, from, n);
+                          });
 }
 
 void ForeachFileInDir(std::string root, std::optional<Lua::Function> op, std::string partern) {

@@ -47,3 +47,15 @@ private:
     std::unique_ptr<uint8_t[]> data_;
     int32_t length_ = 0;
 };
+
+// A script's byte read (name, buffer, offset, count) on a host reader
+// read(bytes, offset, count): without a buffer it asks for the length; with
+// one it fills [offset, offset + count) of it (by default all of it), checked
+// before anything is read.
+template <class Read>
+int32_t ReadIntoBuffer(const std::optional<std::shared_ptr<ByteBuffer>>& buffer,
+                       std::optional<int32_t> offset, std::optional<int32_t> count, Read read) {
+    if (!buffer) return read(std::span<uint8_t>{}, offset.value_or(0), count.value_or(0));
+    const ByteBuffer::Range range = (*buffer)->Checked(offset, count);
+    return read((*buffer)->Bytes(), range.offset, range.count);
+}
