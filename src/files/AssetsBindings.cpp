@@ -12,6 +12,7 @@
 
 #include "core/EngineObjectBinding.h"
 #include "core/Singleton.h"
+#include "core/SingletonBinding.h"
 #include "core/tasks/CSTab.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -266,24 +267,10 @@ void BindAddressableMgr(Lua::Env& env) {
         .method("GetAssetPackList", &M::GetAssetPackList);
 }
 
-void BindResMgrSingleton(Lua::Class<ResMgr>& bound) {
-    using Base = Singleton<ResMgr>;
-    bound.staticProperty("Instance", [] { return Base::Instance(); })
-        .staticFunction("GetInstance", [] { return Base::GetInstance(); })
-        .staticFunction("HasInstance", [] { return Base::HasInstance(); })
-        .staticFunction("CreateInstance", [] { Base::CreateInstance(); })
-        .staticFunction("DestroyInstance", [] { Base::DestroyInstance(); })
-        .method("Purge", &ResMgr::Purge)
-        .method("OnConstruct", &ResMgr::OnConstruct)
-        .method("OnDestroy", &ResMgr::OnDestroy)
-        .method("Init", &ResMgr::Init)
-        .method("UnInit", &ResMgr::UnInit);
-}
-
 void BindResMgr(Lua::Env& env) {
     using R = ResMgr;
     Lua::Class<R> bound(env, "ResMgr");
-    BindResMgrSingleton(bound);
+    BindSingleton(bound).method("Init", &R::Init);
     bound
         .method("LoadAssetAsync",
                 [](R& r, const std::string& address) { return r.LoadAssetAsync(address); })

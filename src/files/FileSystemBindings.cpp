@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/SingletonBinding.h"
 #include "files/FileSystem.h"
 #include "files/ScriptBindings.h"
 #include "native/ByteBuffer.h"
@@ -26,19 +27,6 @@ int32_t ReadBytes(const FileSystem& fileSystem, std::string fileName, Buffer buf
                           [&](std::span<uint8_t> bytes, int32_t from, int32_t n) {
                               return (fileSystem.*Read)(fileName, bytes, from, n);
                           });
-}
-
-void BindSingleton(Lua::Class<FileSystem>& bound) {
-    using Base = Singleton<FileSystem>;
-    bound.staticProperty("Instance", [] { return Base::Instance(); })
-        .staticFunction("GetInstance", [] { return Base::GetInstance(); })
-        .staticFunction("HasInstance", [] { return Base::HasInstance(); })
-        .staticFunction("CreateInstance", [] { Base::CreateInstance(); })
-        .staticFunction("DestroyInstance", [] { Base::DestroyInstance(); })
-        .method("Purge", &FileSystem::Purge)
-        .method("OnConstruct", &FileSystem::OnConstruct)
-        .method("OnDestroy", &FileSystem::OnDestroy)
-        .method("UnInit", &FileSystem::UnInit);
 }
 
 void BindLookups(Lua::Class<FileSystem>& bound) {
