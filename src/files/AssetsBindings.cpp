@@ -270,8 +270,7 @@ void BindAddressableMgr(Lua::Env& env) {
 void BindResMgr(Lua::Env& env) {
     using R = ResMgr;
     Lua::Class<R> bound(env, "ResMgr");
-    BindSingleton(bound).method("Init", &R::Init);
-    bound
+    BindSingleton(bound)
         .method("LoadAssetAsync",
                 [](R& r, const std::string& address) { return r.LoadAssetAsync(address); })
         .method("LoadSpriteAssetAsync", &R::LoadSpriteAssetAsync)

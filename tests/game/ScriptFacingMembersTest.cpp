@@ -58,6 +58,10 @@ TEST_F(ScriptMembersTest, ScriptsMakeFindAndDestroyEachManager) {
         EXPECT_TRUE(Has(path)) << path;
         Env().DoString(cls + ".Instance:UnInit()");
         EXPECT_TRUE(Has(path)) << path;
+        // A manager's own start-up runs only from CreateInstance.
+        EXPECT_TRUE(Eval<bool>("local ok, v = pcall(function() return " + cls +
+                               ".Instance.Init end) return not ok or v == nil"))
+            << path;
     }
 }
 
