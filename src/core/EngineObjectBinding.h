@@ -64,7 +64,3 @@ struct Stack<EngineObject> {
 };
 
 }  // namespace Lua
-
-// The engine's classes under Host.Orvel: Object, GameObject, Component and
-// Transform, with the members the scripts reach them by.
-void RegisterEngineObjectBindings(Lua::Env& env);

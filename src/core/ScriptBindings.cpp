@@ -1,8 +1,13 @@
+// What the scripts see of the core foundations, under Host: Common.Log,
+// GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, gameFlowObject.AppIsQuit,
+// HostSendMsgToLua, the engine objects they are handed (Orvel.Object, GameObject,
+// Component and Transform) and, through core/tasks, the task classes.
 #include "core/ScriptBindings.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,14 +18,19 @@
 #include "core/EngineObjectBinding.h"
 #include "core/EnvConfig.h"
 #include "core/GameLogToFile.h"
+#include "core/HostSendMsgToLua.h"
 #include "core/Log.h"
 #include "core/LogArgument.h"
 #include "core/OrvelUtils.h"
 #include "core/gameFlowObject.h"
 #include "core/tasks/ScriptBindings.h"
 #include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Transform.h"
 #include "native/LuaClass.h"
+#include "native/LuaEnv.h"
 
 namespace {
 
@@ -175,4 +185,48 @@ void RegisterCoreBindings(Lua::Env& env) {
     BindSwitches(env);
     RegisterTaskBindings(env);
     RegisterMessageBindings(env);
+}
+
+void RegisterMessageBindings(Lua::Env& env) {
+    Lua::Class<HostSendMsgToLua>(env, "HostSendMsgToLua")
+        .staticProperty("Instance", [] { return Singleton<HostSendMsgToLua>::Instance(); })
+        .method("sendMsg", &HostSendMsgToLua::sendMsg)
+        .method("SendMsgWithLuaTable",
+                [](const HostSendMsgToLua& bus, int32_t id, std::optional<Lua::Table> table) {
+                    bus.SendMsgWithLuaTable(id, table);
+                });
+}
+
+namespace {
+
+void BindObject(Lua::Env& env) {
+    Lua::Class<Orvel::Object>(env, "Orvel.Object")
+        .property(
+            "name", [](const Orvel::Object& object) { return object.GetName(); },
+            [](Orvel::Object& object, std::string name) { object.SetName(std::move(name)); });
+}
+
+void BindGameObject(Lua::Env& env) {
+    Lua::Class<Orvel::GameObject>(env, "Orvel.GameObject")
+        .base<Orvel::Object>()
+        .property("transform", [](const Orvel::GameObject& object) { return object.transform(); });
+}
+
+void BindTransform(Lua::Env& env) {
+    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
+    Lua::Class<Orvel::Transform>(env, "Orvel.Transform")
+        .base<Orvel::Component>()
+        .property("parent", [](const Orvel::Transform& t) { return t.parent(); })
+        .property("childCount", [](const Orvel::Transform& t) { return t.childCount(); })
+        // A bad index is a script error naming it.
+        .method("GetChild",
+                [](const Orvel::Transform& t, int32_t index) { return t.GetChild(index); });
+}
+
+}  // namespace
+
+void RegisterEngineObjectBindings(Lua::Env& env) {
+    BindObject(env);
+    BindGameObject(env);
+    BindTransform(env);
 }

@@ -5,8 +5,13 @@ class Env;
 }
 
 // What the scripts see of the core foundations: Common.Log, GameLogToFile,
-// EnvConfig, OrvelUtils and gameFlowObject.AppIsQuit, all under Host.
+// EnvConfig, OrvelUtils, Orvel.Application and gameFlowObject.AppIsQuit, all
+// under Host; the message bus, the engine objects and the task classes.
 void RegisterCoreBindings(Lua::Env& env);
 
 // HostSendMsgToLua.Instance with sendMsg and SendMsgWithLuaTable.
 void RegisterMessageBindings(Lua::Env& env);
+
+// The engine's classes under Host.Orvel: Object, GameObject, Component and
+// Transform, with the members the scripts reach them by.
+void RegisterEngineObjectBindings(Lua::Env& env);

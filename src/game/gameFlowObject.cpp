@@ -23,7 +23,7 @@
 #include "files/FileUtils.h"
 #include "files/ScriptBindings.h"
 #include "game/ConsoleActionsOnDev.h"
-#include "game/GameBindings.h"
+#include "game/ScriptBindings.h"
 #include "game/HostCallLuaGlobal.h"
 #include "game/LuaLoader.h"
 #include "game/MainScene.h"

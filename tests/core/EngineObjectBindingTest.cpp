@@ -1,4 +1,5 @@
 #include "core/EngineObjectBinding.h"
+#include "core/ScriptBindings.h"
 
 #include <string>
 

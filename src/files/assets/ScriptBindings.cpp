@@ -1,8 +1,7 @@
-// Host.RemoteDebugUtils, Host.WebAssetMgr with its requests and queue,
-// Host.AssetPackMgr, Host.PlayAssetDeliveryUtils, Host.AddressableMgr,
-// Host.ResMgr, and what the scripts hold of the catalog: its handles and
-// locations, their enums, and Host.Orvel.AddressableAssets.Addressables with
-// Release and ReleaseInstance.
+// Host.WebAssetMgr with its requests and queue, Host.AssetPackMgr,
+// Host.PlayAssetDeliveryUtils, Host.AddressableMgr, Host.ResMgr, and what the
+// scripts hold of the catalog: its handles and locations, their enums, and
+// Host.Orvel.AddressableAssets.Addressables with Release and ReleaseInstance.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +24,6 @@
 #include "files/assets/PlayAssetDeliveryUtils.h"
 #include "files/assets/ResMgr.h"
 #include "files/assets/WebAssetMgr.h"
-#include "files/dev/RemoteDebugUtils.h"
 #include "native/LuaClass.h"
 
 namespace {
@@ -72,17 +70,6 @@ struct Lua::Stack<CallbackView<A...>> {
 namespace {
 
 using Request = WebAssetDownloadRequest;
-
-void BindRemoteDebugUtils(Lua::Env& env) {
-    // The host's setting that allows the override folder stays out of the
-    // scripts' reach: they could otherwise allow it themselves.
-    Lua::Class<RemoteDebugUtils>(env, "RemoteDebugUtils")
-        .staticFunction("Initialize", &RemoteDebugUtils::Initialize)
-        .staticProperty("bRemoteDebugEnabled", &RemoteDebugUtils::bRemoteDebugEnabled,
-                        &RemoteDebugUtils::SetRemoteDebugEnabled)
-        .staticProperty("RemoteDebugPath", &RemoteDebugUtils::RemoteDebugPath,
-                        &RemoteDebugUtils::SetRemoteDebugPath);
-}
 
 void BindWebRequest(Lua::Env& env) {
     Lua::Class<Request>(env, "WebAssetDownloadRequest")
@@ -294,7 +281,6 @@ void BindResMgr(Lua::Env& env) {
 }  // namespace
 
 void RegisterAssetsBindings(Lua::Env& env) {
-    BindRemoteDebugUtils(env);
     BindWebRequest(env);
     BindWebAssetMgr(env);
     BindAssetPackMgr(env);

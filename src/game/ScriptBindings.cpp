@@ -1,4 +1,4 @@
-#include "game/GameBindings.h"
+#include "game/ScriptBindings.h"
 
 #include <cstdint>
 #include <memory>
