@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   clang libclang-rt-14-dev
   liblua5.4-dev lua-cjson-dev lua-lpeg-dev
   libtbb-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev curl

@@ -5,6 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 
+# No folder may include one above it in the library order.
+python3 "$root/scripts/check-includes.py"
+
 "$root/scripts/build.sh" release
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 

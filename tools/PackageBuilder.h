@@ -14,7 +14,7 @@
 //
 // beside the folders it builds from, each optional:
 //   content/   a plain content folder (scripts, scene files, the launch video, ...)
-//   tables/    "<name>.json" table descriptions (TableWriter.h), written as
+//   tables/    "<name>.json" table descriptions (TableDescription.h), written as
 //              "Config/<name>.bytes"
 //   bundles/   asset-bundle sources (AddressablesBuilder.h), written under "aa/"
 // The package gets "resVersion/resversion.json" for its version and, last,

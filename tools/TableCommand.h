@@ -1,6 +1,6 @@
 #pragma once
 // `hosttool table SRC OUT`: writes a configuration-table file from a JSON
-// description (the format is told in TableWriter.h).
+// description (the format is told in TableDescription.h).
 #include <cstddef>
 #include <filesystem>
 

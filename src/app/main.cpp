@@ -15,15 +15,17 @@
 #include <thread>
 
 #include "core/Log.h"
-#include "core/gameFlowObject.h"
 #include "engine/Application.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Engine.h"
 #include "engine/SceneManager.h"
+#include "files/FileUtils.h"
 #include "files/dev/RemoteDebugUtils.h"
 #include "game/GameComponents.h"
 #include "game/MainScene.h"
+#include "game/gameFlowObject.h"
 #include "native/NativeLibrary.h"
+#include "sdk/ZendriTool.h"
 #include "sdk/core/AnalyticsEcho.h"
 
 namespace {
@@ -193,11 +195,15 @@ int main(int argc, char** argv) {
         return Usage("the data folder cannot be created");
 
     if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
+    // The engine holds the package folder; opening the package hands it to
+    // the native reader before the boot scene's file is read.
     Orvel::Application::Configure({.packagePath = options->package, .persistentDataPath = options->data});
-    Native::SetPackageRoot(options->package);
+    Framework::FileUtils::Initialize();
     if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
     Zendri::SDK::AnalyticsEcho::Install();
+    Framework::FileUtils::SetAvailableDiskSpaceQuery(
+        &Zendri::SDK::ZendriTool::GetAvailableDiskSpace);
     RegisterGameComponents();
     UsePackageSceneFiles();
     const auto bootScene = Orvel::SceneManager::LoadSceneAsync(MainScene::kBootScene);

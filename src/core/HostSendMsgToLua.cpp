@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/gameFlowObject.h"
+#include "core/HostState.h"
 #include "native/LuaEnv.h"
 
 namespace {
@@ -89,7 +89,7 @@ Decoded DecodeUtf8(std::string_view text, std::size_t at) {
 const Lua::Function* HostSendMsgToLua::Bind(std::optional<Lua::Function>& slot,
                                             const char* global) {
     if (slot) return &*slot;
-    Lua::Env* env = gameFlowObject::CurrentEnv();
+    Lua::Env* env = HostState::CurrentEnv;
     if (env == nullptr || env->IsDisposed()) return nullptr;
     slot = env->GetGlobal<std::optional<Lua::Function>>(global);
     return slot ? &*slot : nullptr;
@@ -118,7 +118,7 @@ void HostSendMsgToLua::SendMsgWithLuaTable(int32_t id,
 std::optional<Lua::Table> HostSendMsgToLua::NewTable() const {
     // No table is built for a message that would be dropped anyway.
     if (!Bind(existDataFunc, "HostCallLuaMsgExistDataFunc")) return std::nullopt;
-    return gameFlowObject::CurrentEnv()->NewTable();
+    return HostState::CurrentEnv->NewTable();
 }
 
 void HostSendMsgToLua::SendLoginSucceeded(const std::string& userId, const std::string& deviceId,
@@ -165,7 +165,7 @@ void HostSendMsgToLua::SendLatestChatMessages(const std::vector<ChatMessage>& me
                                               bool hasMentioned) const {
     const auto t = NewTable();
     if (!t) return;
-    Lua::Env& env = *gameFlowObject::CurrentEnv();
+    Lua::Env& env = *HostState::CurrentEnv;
     int64_t index = 1;
     for (auto it = messages.rbegin(); it != messages.rend(); ++it, ++index) {
         Lua::Table item = env.NewTable();
@@ -194,7 +194,7 @@ void FillConversation(const Lua::Table& t, const HostSendMsgToLua::Conversation&
 void HostSendMsgToLua::SendConversationList(const std::vector<Conversation>& list) const {
     const auto t = NewTable();
     if (!t) return;
-    Lua::Env& env = *gameFlowObject::CurrentEnv();
+    Lua::Env& env = *HostState::CurrentEnv;
     int64_t index = 1;
     for (const Conversation& c : list) {
         Lua::Table item = env.NewTable();
@@ -268,8 +268,7 @@ void HostSendMsgToLua::SendShareResult(bool isSuc, const std::string& errorCode,
 
 int32_t HostSendMsgToLua::OwnUid() {
     // The logged-in user as the scripts keep it; 1 before anyone logged in.
-    const auto user =
-        gameFlowObject::CurrentEnv()->GetGlobal<std::optional<Lua::Table>>("gCurLoginUser");
+    const auto user = HostState::CurrentEnv->GetGlobal<std::optional<Lua::Table>>("gCurLoginUser");
     if (!user) return 1;
     return user->Get<int32_t>("uid");
 }
@@ -315,7 +314,7 @@ void HostSendMsgToLua::SendQuestionnaireChanged(int32_t errorCode, const KeyValu
     const auto t = NewTable();
     if (!t) return;
     t->Set("errorCode", errorCode);
-    t->Set("data", KeyValueTable(*gameFlowObject::CurrentEnv(), data));
+    t->Set("data", KeyValueTable(*HostState::CurrentEnv, data));
     SendMsgWithLuaTable(28, t);
 }
 
@@ -355,7 +354,7 @@ void HostSendMsgToLua::SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene,
     const auto t = NewTable();
     if (!t) return;
     t->Set("scene", static_cast<int32_t>(scene));
-    t->Set("args", KeyValueTable(*gameFlowObject::CurrentEnv(), args));
+    t->Set("args", KeyValueTable(*HostState::CurrentEnv, args));
     SendMsgWithLuaTable(34, t);
 }
 

@@ -1,7 +1,7 @@
 // What the scripts see of the core foundations, under Host: Common.Log,
-// GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, gameFlowObject.AppIsQuit,
-// HostSendMsgToLua, the engine objects they are handed (Orvel.Object, GameObject,
-// Component and Transform) and, through core/tasks, the task classes.
+// GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, HostSendMsgToLua,
+// the engine objects they are handed (Orvel.Object, GameObject, Component and
+// Transform) and, through core/tasks, the task classes.
 #include "core/ScriptBindings.h"
 
 #include <array>
@@ -22,7 +22,6 @@
 #include "core/Log.h"
 #include "core/LogArgument.h"
 #include "core/OrvelUtils.h"
-#include "core/gameFlowObject.h"
 #include "core/tasks/ScriptBindings.h"
 #include "engine/Application.h"
 #include "engine/Component.h"
@@ -170,10 +169,6 @@ void BindSwitches(Lua::Env& env) {
         .staticProperty("persistentDataPath", [] { return Orvel::Application::persistentDataPath(); })
         .staticProperty("streamingAssetsPath",
                         [] { return Orvel::Application::streamingAssetsPath(); });
-
-    Lua::Class<gameFlowObject>(env, "gameFlowObject").staticProperty("AppIsQuit", [] {
-        return gameFlowObject::AppIsQuit.load();
-    });
 }
 
 }  // namespace

@@ -5,8 +5,8 @@ class Env;
 }
 
 // What the scripts see of the core foundations: Common.Log, GameLogToFile,
-// EnvConfig, OrvelUtils, Orvel.Application and gameFlowObject.AppIsQuit, all
-// under Host; the message bus, the engine objects and the task classes.
+// EnvConfig, OrvelUtils and Orvel.Application, all under Host; the message
+// bus, the engine objects and the task classes.
 void RegisterCoreBindings(Lua::Env& env);
 
 // HostSendMsgToLua.Instance with sendMsg and SendMsgWithLuaTable.

@@ -2,11 +2,11 @@
 #include <memory>
 #include <string>
 
+#include "core/HostState.h"
 #include "core/ISingleton.h"
 #include "core/Log.h"
 #include "core/SingletonPool.h"
 #include "core/TypeName.h"
-#include "core/gameFlowObject.h"
 
 // Lazy process-wide manager. T derives from Singleton<T>, has a constructor
 // without arguments and overrides only Init and UnInit. Main thread only.
@@ -30,7 +30,7 @@ public:
 
     static void CreateInstance() {
         if (_instance) return;
-        if (gameFlowObject::AppIsQuit) WarnCreatedAfterQuit();
+        if (HostState::AppIsQuit) WarnCreatedAfterQuit();
         _instance = std::make_shared<T>();
         _instance->OnConstruct();
         _instance->Init();

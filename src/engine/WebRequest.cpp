@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/TextCompare.h"
 #include "engine/WebForm.h"
 #include "engine/WebRequestManager.h"
 #include "engine/World.h"
@@ -21,15 +22,6 @@ constexpr long kMaxRedirects = 10;
 constexpr long kReceiveBuffer = 512 * 1024;
 constexpr char kAborted[] = "Request aborted";
 constexpr char kTimedOut[] = "Request timeout";
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::optional<std::string> FindHeader(const WebRequest::Headers& headers, std::string_view name) {
     for (const auto& [key, value] : headers)

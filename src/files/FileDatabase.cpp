@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "core/LuaNative.h"
 #include "files/FileUtils.h"
+#include "files/RecyclableMemoryStreamManagerPool.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #pragma once
 // The static toolbox under the file system and the hot update: the package
-// (presence and reads through the platform and the native reader), real-file
+// (presence from the platform, reads from the native reader), real-file
 // reads, relative paths, folder copies, merges and the mirror, sizes for
-// people and free disk space. Every operation is script-facing.
+// people and free disk space. Every operation is script-facing. The members
+// live in FileUtils.cpp (package, real files, paths, sizes, disk space),
+// FileUtilsMirror.cpp and FileUtilsCopy.cpp.
 //
 // Buffers follow the one form of byte reads: (name, buffer, offset, count);
 // a buffer whose data() is null asks for the file's length, otherwise
@@ -12,10 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <istream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -24,7 +23,6 @@
 
 #include <tbb/concurrent_queue.h>
 
-#include "core/SharedBytePool.h"
 #include "engine/Task.h"
 #include "platform/AndroidJavaClass.h"
 
@@ -98,6 +96,11 @@ public:
 
     // Free disk space in the platform SDK's unit.
     static int64_t GetFreeDiskSpace();
+    // The SDK is not a library this one builds on, so the host hands its
+    // free-space question down at boot. Until then (and after nullptr) the
+    // platform's device tool answers: what the SDK relays.
+    using DiskSpaceQuery = int64_t (*)();
+    static void SetAvailableDiskSpaceQuery(DiskSpaceQuery query);
 
     // Makes destPath an exact copy of srcPath on a worker thread; progress
     // goes to OnMirrorCallback on the main thread. excludeFiles: extensions
@@ -143,100 +146,7 @@ private:
 
     static inline MirrorCallback onMirrorCallback_;
     static inline std::atomic<bool> hasMirrorCallback_{false};
-};
-
-// A buffer handed to the platform side, which fills it with a file's bytes.
-// The platform calls it as "com.orvel.androidplugin.FileReadCallback"
-// whatever name it is made with.
-class FileReadCallback {
-public:
-    static constexpr const char* kInterfaceName = "com.orvel.androidplugin.FileReadCallback";
-
-    explicit FileReadCallback(const std::string& interfaceName);
-    ~FileReadCallback();
-    FileReadCallback(const FileReadCallback&) = delete;
-    FileReadCallback& operator=(const FileReadCallback&) = delete;
-
-    const std::string& InterfaceName() const { return interfaceName_; }
-
-    // A buffer of at least fileSize bytes from the shared byte pool, kept in
-    // `buffer` (a buffer kept before goes back to the pool).
-    std::span<uint8_t> GetBuffer(int32_t fileSize);
-    // Gives the kept buffer back to the pool, once.
-    void Dispose();
-
-    SharedBytePool::Buffer buffer;
-    bool isDisposed = false;
-
-private:
-    std::string interfaceName_;
+    static inline std::atomic<DiskSpaceQuery> availableDiskSpace_{nullptr};
 };
 
 }  // namespace Framework
-
-class RecyclableMemoryStreamManager;
-
-// A memory stream whose buffer comes from a RecyclableMemoryStreamManager and
-// goes back to it when the stream goes. One buffer holds the content and one
-// position serves reads and writes; seeking stays within the content.
-class RecyclableMemoryStream : public std::iostream {
-public:
-    explicit RecyclableMemoryStream(RecyclableMemoryStreamManager& manager);
-    ~RecyclableMemoryStream() override;
-    RecyclableMemoryStream(const RecyclableMemoryStream&) = delete;
-    RecyclableMemoryStream& operator=(const RecyclableMemoryStream&) = delete;
-
-    std::size_t Length() const;
-    // Grows (with zero bytes) or cuts the content; positions past the new end
-    // move to it.
-    void SetLength(std::size_t length);
-    // The content, to fill or read in place; valid until the stream grows.
-    std::span<uint8_t> GetBuffer();
-
-private:
-    class Buffer;
-    std::unique_ptr<Buffer> buffer_;
-};
-
-// Buffers for memory streams: one block for small content, else a multiple
-// of the large-buffer size. Returned buffers up to the maximum size are kept
-// for reuse, at most the maximum size in all. Safe from any thread.
-class RecyclableMemoryStreamManager {
-public:
-    RecyclableMemoryStreamManager(std::size_t blockSize, std::size_t largeBufferMultiple,
-                                  std::size_t maximumBufferSize);
-
-    std::size_t BlockSize() const { return blockSize_; }
-    std::size_t LargeBufferMultiple() const { return largeBufferMultiple_; }
-    std::size_t MaximumBufferSize() const { return maximumBufferSize_; }
-
-    std::unique_ptr<RecyclableMemoryStream> GetStream() {
-        return std::make_unique<RecyclableMemoryStream>(*this);
-    }
-
-    // A buffer of at least `capacity` bytes, sized as above.
-    std::vector<uint8_t> RentBuffer(std::size_t capacity);
-    void ReturnBuffer(std::vector<uint8_t>&& buffer);
-    std::size_t KeptBytes() const;
-
-private:
-    std::size_t BufferSizeFor(std::size_t capacity) const;
-
-    const std::size_t blockSize_;
-    const std::size_t largeBufferMultiple_;
-    const std::size_t maximumBufferSize_;
-    mutable std::mutex mutex_;
-    std::map<std::size_t, std::vector<std::vector<uint8_t>>> kept_;
-    std::size_t keptBytes_ = 0;
-};
-
-// The one stream manager the file code shares (blocks of 131072 bytes, large
-// buffers in multiples of 1048576, pooled up to 134217728 bytes). It lives for
-// the process: no stream may outlive it in a static of its own.
-class RecyclableMemoryStreamManagerPool {
-public:
-    RecyclableMemoryStreamManagerPool() = delete;
-
-    static RecyclableMemoryStreamManager& Manager();
-    static std::unique_ptr<RecyclableMemoryStream> GetStream() { return Manager().GetStream(); }
-};

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/Log.h"
-#include "core/gameFlowObject.h"
 #include "engine/ComponentFactory.h"
 #include "engine/DebugConsole.h"
 #include "engine/SceneManager.h"
 #include "game/DebugConsoleInstaller.h"
 #include "game/MainScene.h"
+#include "game/gameFlowObject.h"
 #include "native/NativeLibrary.h"
 #include "sdk/debug/SdkDebugComponents.h"
 

@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "core/EngineObjectBinding.h"
-#include "core/gameFlowObject.h"
 #include "game/DebugConsoleUtils.h"
 #include "game/HostCallLuaGlobal.h"
+#include "game/gameFlowObject.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
 
@@ -70,6 +70,7 @@ void RegisterGameBindings(Lua::Env& env) {
     BindViews(env);
     Lua::Class<gameFlowObject>(env, "gameFlowObject")
         .staticProperty("Instance", [] { return gameFlowObject::Instance; })
+        .staticProperty("AppIsQuit", [] { return gameFlowObject::AppIsQuit.load(); })
         .property("luaEnv", &EnvOf)
         .property("LuaGlobal", &LuaGlobalOf)
         // The native library checks the handle it is given, so a script's

@@ -1,4 +1,4 @@
-#include "core/gameFlowObject.h"
+#include "game/gameFlowObject.h"
 
 #include <exception>
 #include <stdexcept>
@@ -124,9 +124,9 @@ std::optional<std::span<const uint8_t>> gameFlowObject::CustomLoader(std::string
 }
 
 void gameFlowObject::UseEnv(std::shared_ptr<Lua::Env> env) {
-    if (currentEnv_ == luaEnv.get()) currentEnv_ = nullptr;
+    if (HostState::CurrentEnv == luaEnv.get()) HostState::CurrentEnv = nullptr;
     luaEnv = std::move(env);
-    if (Instance == this) currentEnv_ = luaEnv.get();
+    if (Instance == this) HostState::CurrentEnv = luaEnv.get();
 }
 
 void gameFlowObject::Awake() {
@@ -262,7 +262,7 @@ void gameFlowObject::OnDestroy() {
     Orvel::Application::lowMemory().Remove(lowMemoryListener_);
     if (Usable(luaEnv)) Native::stopScriptProfilerMonitor(luaEnv->L());
     if (Instance == this) Instance = nullptr;
-    if (currentEnv_ == luaEnv.get()) currentEnv_ = nullptr;
+    if (HostState::CurrentEnv == luaEnv.get()) HostState::CurrentEnv = nullptr;
     nativeState = 0;
     if (LuaGlobal) LuaGlobal->Purge();
     SingletonPool::PurgeAllInstances();

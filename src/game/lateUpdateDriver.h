@@ -1,9 +1,9 @@
 #pragma once
 // Ticks the late-phase timers after each frame's updates, for the
 // gameFlowObject on the same scene object, until a restart purges it.
-#include "core/gameFlowObject.h"
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
+#include "game/gameFlowObject.h"
 
 class lateUpdateDriver : public Orvel::Behaviour {
 public:

@@ -14,7 +14,6 @@ namespace {
 
 struct Settings {
     std::mutex mutex;
-    std::optional<std::string> packageFolder;
     std::optional<std::string> dataFolder;
     std::optional<int64_t> freeDiskSpace;
     std::vector<std::string> faceBookPages;
@@ -27,10 +26,9 @@ Settings& TheSettings() {
     return settings;
 }
 
+// The engine holds the one package folder; the platform only reads it.
 std::string PackageFolder() {
-    Settings& s = TheSettings();
-    std::lock_guard lock(s.mutex);
-    return s.packageFolder ? *s.packageFolder : Orvel::Application::streamingAssetsPath();
+    return Orvel::Application::streamingAssetsPath();
 }
 
 // Names come from scripts: only plain relative names below the folder count.
@@ -80,12 +78,6 @@ void AndroidUtils::startReviewFlow() {
     ++s.reviewFlows;
 }
 
-void AndroidUtils::SetPackageFolder(std::optional<std::string> folder) {
-    Settings& s = TheSettings();
-    std::lock_guard lock(s.mutex);
-    s.packageFolder = std::move(folder);
-}
-
 void AndroidUtils::SetDataFolder(std::optional<std::string> folder) {
     Settings& s = TheSettings();
     std::lock_guard lock(s.mutex);
@@ -113,7 +105,6 @@ int32_t AndroidUtils::ReviewFlowsStarted() {
 void AndroidUtils::ResetForTests() {
     Settings& s = TheSettings();
     std::lock_guard lock(s.mutex);
-    s.packageFolder.reset();
     s.dataFolder.reset();
     s.freeDiskSpace.reset();
     s.faceBookPages.clear();

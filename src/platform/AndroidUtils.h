@@ -4,8 +4,9 @@
 //   AndroidUtils        "assetManager", "IsFileExists", "GetFreeDiskSpace",
 //                       "startFaceBook", "startReviewFlow"
 //   NativeAndroidUtils  "SetAssetManager"
-// Their answers come from the engine's folders; the host and tests can
-// override each one. Safe from any thread.
+// Their answers come from the engine's folders (the package folder is the
+// engine's alone); tests can override the data folder and the free space.
+// Safe from any thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,9 +50,8 @@ public:
     // Starts the store's review flow; the stand-in counts the starts.
     static void startReviewFlow();
 
-    // Overrides; std::nullopt goes back to the default (the engine's package
-    // folder, the engine's persistent-data folder, the measured free space).
-    static void SetPackageFolder(std::optional<std::string> folder);
+    // Overrides; std::nullopt goes back to the default (the engine's
+    // persistent-data folder, the measured free space).
     static void SetDataFolder(std::optional<std::string> folder);
     static void SetFreeDiskSpace(std::optional<int64_t> bytes);
 

@@ -1,10 +1,11 @@
 #pragma once
 // Stand-in for the application's platform-side asset-pack delivery class
-// "com.orvel.androidplugin.PlayAssetDeliveryUtils", reached through
-// AndroidJavaClass. It plays the store: packs it offers, each with the folder
-// it lands in and how long its delivery takes; deliveries that arrive later or
-// fail; state queries answered a few frames after they were asked. Tests and
-// the demo set all of it.
+// "com.orvel.androidplugin.PlayAssetDeliveryUtils": its methods are called as
+// they are, or by name through AndroidJavaClass (Methods()). It plays the
+// store: packs it offers, each with the folder it lands in and how long its
+// delivery takes; deliveries that arrive later or fail; state queries
+// answered a few frames after they were asked. Tests and the demo set all of
+// it.
 //
 // Deliveries and query answers advance with the engine's frames and unscaled
 // time: the store downloads whatever the game's time scale. They are read off

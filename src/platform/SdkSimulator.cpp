@@ -1,11 +1,13 @@
 #include "platform/SdkSimulator.h"
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/MainThread.h"
 #include "engine/Time.h"
@@ -17,170 +19,48 @@ namespace Platform {
 
 namespace {
 
-// The platform side reads only the routing fields of a request: the top-level
-// members of one JSON object, each kept as its raw JSON text.
-class RequestScanner {
-public:
-    explicit RequestScanner(std::string_view text) : text_(text) {}
+using nlohmann::json;
 
-    bool Members(std::map<std::string, std::string_view, std::less<>>& out) {
-        Space();
-        if (!Take('{')) return false;
-        Space();
-        if (Take('}')) return AtEnd();
-        for (;;) {
-            Space();
-            std::string key;
-            if (!String(&key)) return false;
-            Space();
-            if (!Take(':')) return false;
-            Space();
-            const std::size_t start = pos_;
-            if (!Skip(0)) return false;
-            out[key] = text_.substr(start, pos_ - start);
-            Space();
-            if (Take(',')) continue;
-            return Take('}') && AtEnd();
-        }
-    }
+// How deep a member's value may nest; a deeper request is not routed.
+constexpr int kMaxDepth = 256;
 
-    // A JSON string's text; ASCII escapes and \u of the basic plane.
-    static std::optional<std::string> Text(std::string_view raw) {
-        RequestScanner scanner(raw);
-        std::string out;
-        if (!scanner.String(&out) || !scanner.AtEnd()) return std::nullopt;
-        return out;
-    }
+// The platform side reads only the routing fields of a request, the members
+// of one JSON object: a discarded value when the text is not valid JSON, not
+// an object, or nests too deep.
+json ParseObject(const std::string& text) {
+    bool tooDeep = false;
+    const auto limitDepth = [&tooDeep](int depth, json::parse_event_t, json&) {
+        // Depth 1 holds the object's members.
+        if (depth > kMaxDepth + 1) tooDeep = true;
+        return !tooDeep;
+    };
+    json parsed = json::parse(text, limitDepth, false);
+    if (tooDeep || !parsed.is_object()) return json(json::value_t::discarded);
+    return parsed;
+}
 
-    template <class I>
-    static std::optional<I> Integer(std::string_view raw) {
-        I value{};
-        auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
-        if (ec != std::errc() || end != raw.data() + raw.size()) return std::nullopt;
-        return value;
-    }
+std::string TextField(const json& object, const char* name) {
+    const auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
 
-private:
-    static constexpr int kMaxDepth = 256;
+template <class I>
+std::optional<I> IntegerField(const json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end() || !found->is_number_integer()) return std::nullopt;
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<uint64_t>();
+        if (value > static_cast<uint64_t>(std::numeric_limits<I>::max())) return std::nullopt;
+        return static_cast<I>(value);
+    }
+    const auto value = found->get<int64_t>();
+    if (value < std::numeric_limits<I>::min() || value > std::numeric_limits<I>::max())
+        return std::nullopt;
+    return static_cast<I>(value);
+}
 
-    bool Skip(int depth) {
-        if (depth > kMaxDepth || pos_ >= text_.size()) return false;
-        const char c = text_[pos_];
-        if (c == '"') return String(nullptr);
-        if (c == '{' || c == '[') return Container(depth, c == '{' ? '}' : ']');
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() &&
-               std::string_view(",}] \t\r\n").find(text_[pos_]) == std::string_view::npos)
-            ++pos_;
-        return pos_ > start;
-    }
-
-    bool Container(int depth, char close) {
-        ++pos_;
-        Space();
-        if (Take(close)) return true;
-        for (;;) {
-            Space();
-            if (close == '}') {
-                if (!String(nullptr)) return false;
-                Space();
-                if (!Take(':')) return false;
-                Space();
-            }
-            if (!Skip(depth + 1)) return false;
-            Space();
-            if (Take(',')) continue;
-            return Take(close);
-        }
-    }
-
-    bool String(std::string* out) {
-        if (!Take('"')) return false;
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_++];
-            if (c == '"') return true;
-            if (c != '\\') {
-                if (out) *out += c;
-                continue;
-            }
-            if (pos_ >= text_.size()) return false;
-            const char e = text_[pos_++];
-            if (e == 'u') {
-                if (pos_ + 4 > text_.size()) return false;
-                const auto unit = HexUnit(text_.substr(pos_, 4));
-                if (!unit) return false;
-                pos_ += 4;
-                if (out) AppendUtf8(*out, *unit);
-                continue;
-            }
-            if (out) *out += Unescaped(e);
-        }
-        return false;
-    }
-
-    static std::optional<uint32_t> HexUnit(std::string_view digits) {
-        uint32_t unit = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), unit, 16);
-        if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-        return unit;
-    }
-
-    static char Unescaped(char e) {
-        switch (e) {
-            case 'b':
-                return '\b';
-            case 'f':
-                return '\f';
-            case 'n':
-                return '\n';
-            case 'r':
-                return '\r';
-            case 't':
-                return '\t';
-            default:
-                return e;
-        }
-    }
-
-    static void AppendUtf8(std::string& out, uint32_t unit) {
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-
-    bool Take(char c) {
-        if (pos_ >= text_.size() || text_[pos_] != c) return false;
-        ++pos_;
-        return true;
-    }
-    bool AtEnd() {
-        Space();
-        return pos_ == text_.size();
-    }
-    void Space() {
-        while (pos_ < text_.size() &&
-               std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos)
-            ++pos_;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + '"';
+std::string Quoted(const std::string& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 using Key = std::pair<std::string, std::string>;
@@ -241,20 +121,14 @@ SdkSimulator::Request ParseRequest(SdkSimulator::Channel channel, const std::str
     SdkSimulator::Request request;
     request.channel = channel;
     request.text = text;
-    std::map<std::string, std::string_view, std::less<>> members;
-    if (!RequestScanner(text).Members(members)) return request;
+    const json members = ParseObject(text);
+    if (members.is_discarded()) return request;
     const bool session = channel == SdkSimulator::Channel::Session;
-    const auto field = [&](const char* name) -> std::string_view {
-        const auto found = members.find(name);
-        return found == members.end() ? std::string_view() : found->second;
-    };
-    request.className =
-        RequestScanner::Text(field(session ? "className" : "method_class")).value_or("");
-    request.methodName =
-        RequestScanner::Text(field(session ? "methodName" : "method_name")).value_or("");
+    request.className = TextField(members, session ? "className" : "method_class");
+    request.methodName = TextField(members, session ? "methodName" : "method_name");
     if (session) {
-        request.session = RequestScanner::Integer<int64_t>(field("session"));
-        request.registerType = RequestScanner::Integer<int32_t>(field("registerType"));
+        request.session = IntegerField<int64_t>(members, "session");
+        request.registerType = IntegerField<int32_t>(members, "registerType");
     }
     return request;
 }

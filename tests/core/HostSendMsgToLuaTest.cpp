@@ -11,10 +11,10 @@
 
 #include "core/ScriptBindings.h"
 #include "core/SingletonPool.h"
-#include "core/gameFlowObject.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "game/gameFlowObject.h"
 #include "native/LuaEnv.h"
 
 namespace {

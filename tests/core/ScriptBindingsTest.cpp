@@ -15,10 +15,10 @@
 #include "core/Log.h"
 #include "core/LogCapture.h"
 #include "core/OrvelUtils.h"
-#include "core/gameFlowObject.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "game/gameFlowObject.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
 
@@ -164,15 +164,6 @@ TEST_F(CoreBindingsTest, ScriptDebuggerSwitchIsWritable) {
     EXPECT_FALSE(Eval<bool>("return Host.OrvelUtils.EnableScriptDebugger"));
     env_.DoString("Host.OrvelUtils.EnableScriptDebugger = true");
     EXPECT_TRUE(OrvelUtils::EnableScriptDebugger);
-}
-
-TEST_F(CoreBindingsTest, AppIsQuitIsReadOnly) {
-    EXPECT_FALSE(Eval<bool>("return Host.gameFlowObject.AppIsQuit"));
-    gameFlowObject::AppIsQuit = true;
-    EXPECT_TRUE(Eval<bool>("return Host.gameFlowObject.AppIsQuit"));
-    ErrorOf("Host.gameFlowObject.AppIsQuit = false");
-    EXPECT_TRUE(gameFlowObject::AppIsQuit);
-    ErrorOf("Host.EnvConfig.IsRelease = false");
 }
 
 TEST_F(CoreBindingsTest, ScriptsReadTheApplicationsFoldersAndAskItToQuit) {

@@ -10,7 +10,7 @@
 #include "core/Disposable.h"
 #include "core/LogCapture.h"
 #include "core/SingletonPool.h"
-#include "core/gameFlowObject.h"
+#include "game/gameFlowObject.h"
 
 namespace {
 

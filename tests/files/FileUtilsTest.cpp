@@ -15,6 +15,8 @@
 #include "core/tasks/ScriptBindings.h"
 #include "engine/EngineFixture.h"
 #include "engine/WorkerPool.h"
+#include "files/FileReadCallback.h"
+#include "files/RecyclableMemoryStreamManagerPool.h"
 #include "files/ScratchDir.h"
 #include "files/ScriptBindings.h"
 #include "native/LuaEnv.h"
@@ -194,6 +196,25 @@ TEST_F(FileUtilsTest, FreeDiskSpaceIsTheSdksAnswerAbove32Bits) {
     EXPECT_EQ(FileUtils::GetFreeDiskSpace(), int64_t{3000000000});
     EXPECT_EQ(Logged("剩余空间"),
               (std::vector<std::string>{"剩余空间115000000000000", "剩余空间3000000000"}));
+
+    Platform::AndroidUtils::ResetForTests();
+    Platform::SdkDeviceTool::SetAvailableDiskSpace(std::nullopt);
+    Orvel::Application::Configure({});
+}
+
+TEST_F(FileUtilsTest, FreeDiskSpaceAsksTheQueryHandedDownAtBoot) {
+    Orvel::Application::Configure(
+        {.packagePath = dir.Folder("package"), .persistentDataPath = dir.path()});
+    FileUtils::Initialize();
+    Platform::AndroidUtils::SetFreeDiskSpace(1);
+    Platform::SdkDeviceTool::SetAvailableDiskSpace(2);
+    FileUtils::SetAvailableDiskSpaceQuery([] { return int64_t{5} << 33; });
+
+    EXPECT_EQ(FileUtils::GetFreeDiskSpace(), int64_t{5} << 33);
+    EXPECT_EQ(Logged("剩余空间"), (std::vector<std::string>{"剩余空间11", "剩余空间42949672960"}));
+
+    FileUtils::SetAvailableDiskSpaceQuery(nullptr);
+    EXPECT_EQ(FileUtils::GetFreeDiskSpace(), 2) << "without one, the platform's device tool";
 
     Platform::AndroidUtils::ResetForTests();
     Platform::SdkDeviceTool::SetAvailableDiskSpace(std::nullopt);

@@ -9,7 +9,6 @@
 
 #include "core/Singleton.h"
 #include "core/SingletonPool.h"
-#include "core/gameFlowObject.h"
 #include "engine/Application.h"
 #include "engine/DebugConsole.h"
 #include "engine/EngineFixture.h"
@@ -24,6 +23,7 @@
 #include "game/DebugConsoleInstaller.h"
 #include "game/DebugConsoleUtils.h"
 #include "game/GameFlowFixture.h"
+#include "game/gameFlowObject.h"
 #include "graphics/SpriteToMeshRenderer.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "core/OrvelUtils.h"
 #include "core/SingletonPool.h"
-#include "core/gameFlowObject.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "files/FileSystemFixture.h"
+#include "game/gameFlowObject.h"
 #include "native/LuaEnv.h"
 #include "native/LuaTestSupport.h"
 #include "native/NativeLibrary.h"

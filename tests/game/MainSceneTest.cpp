@@ -11,7 +11,6 @@
 
 #include "core/Singleton.h"
 #include "core/SingletonPool.h"
-#include "core/gameFlowObject.h"
 #include "engine/DebugConsole.h"
 #include "engine/GameObject.h"
 #include "engine/QualitySettings.h"
@@ -25,6 +24,7 @@
 #include "game/GameComponents.h"
 #include "game/GameFlowFixture.h"
 #include "game/MainScene.h"
+#include "game/gameFlowObject.h"
 #include "graphics/GameLaunchVideoPlayer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/gameFlowObject.h"
+#include "game/gameFlowObject.h"
 
 #include <algorithm>
 #include <cstdint>

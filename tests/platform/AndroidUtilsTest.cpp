@@ -72,13 +72,15 @@ TEST_F(AndroidUtilsTest, IsFileExistsAnswersOnlyForFilesInsideThePackage) {
 }
 
 TEST_F(AndroidUtilsTest, ThePackageFolderCanBeMovedAndTheAssetManagerReadsIt) {
-    AndroidUtils::SetPackageFolder(root.string());
+    Orvel::Application::Configure(
+        {.packagePath = root.string(), .persistentDataPath = (root / "data").string()});
     EXPECT_TRUE(utils.CallStatic<bool>("IsFileExists", "outside.txt"));
     const auto manager = utils.CallStatic<std::shared_ptr<Platform::AssetManager>>("assetManager");
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->PackageFolder(), root.string());
 
-    AndroidUtils::SetPackageFolder(std::nullopt);
+    Orvel::Application::Configure({.packagePath = (root / "package").string(),
+                                   .persistentDataPath = (root / "data").string()});
     EXPECT_EQ(
         utils.CallStatic<std::shared_ptr<Platform::AssetManager>>("assetManager")->PackageFolder(),
         (root / "package").string());

@@ -1,34 +1,40 @@
 #pragma once
-// The host's bridge to the platform's asset-pack delivery: every operation is
-// one static call of the platform-side class
-// "com.orvel.androidplugin.PlayAssetDeliveryUtils" by method name. A failing
-// platform call (unknown method, platform exception) throws
-// Platform::JavaException. Main thread only.
+// The scripts' and the host's face of the platform's asset-pack delivery, the
+// platform-side class "com.orvel.androidplugin.PlayAssetDeliveryUtils": each
+// operation is that class's method of the same name, whose failures (a
+// platform exception) throw Platform::JavaException. Two names keep the host's
+// spelling (IsAssetPackDownloaded, GetPackStatesRequestResult), getPackLocation
+// logs its answer, and TabGetPackStatesAsync polls a state query as a task.
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/PlayAssetDeliveryUtils.h"
+
 class CSTab;
 
-class PlayAssetDeliveryUtils {
+class PlayAssetDeliveryUtils : private Platform::PlayAssetDeliveryUtils {
+    using PlatformSide = Platform::PlayAssetDeliveryUtils;
+
 public:
     PlayAssetDeliveryUtils() = delete;
 
-    static void registerListener();
-    static void unregisterListener();
-    static void fetch(const std::string& assetPackName);
+    using PlatformSide::cancel;
+    using PlatformSide::fetch;
     // Starts the delivery of a pack without asking the player anything.
-    static void fetchdirectly(const std::string& assetPackName);
-    static void cancel(const std::string& assetPackName);
-    static void remove(const std::string& assetPackName);
+    using PlatformSide::fetchdirectly;
+    using PlatformSide::getAbsoluteAssetPath;
     // Starts a state query whose answer GetPackStatesRequestResult gives later.
-    static void getPackStates(const std::string& assetPackName, int32_t requestId);
-    static std::string getAbsoluteAssetPath(const std::string& assetPackName,
-                                            const std::string& assetPath);
+    using PlatformSide::getPackStates;
+    using PlatformSide::registerListener;
+    using PlatformSide::remove;
+    using PlatformSide::showCellularDataConfirmation;
+    using PlatformSide::unregisterListener;
+
     // The pack's folder on the device. Writes "getPackLocation" and then the
     // answer to the engine's error log.
     static std::string getPackLocation(const std::string& assetPackName);
-    static void showCellularDataConfirmation();
     static bool IsAssetPackDownloaded(const std::string& assetPackName);
     // The query's answer; "" while it is not ready.
     static std::string GetPackStatesRequestResult(int32_t requestId);

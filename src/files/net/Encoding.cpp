@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/TextCompare.h"
+
 namespace Text {
 
 namespace {
@@ -9,15 +11,6 @@ namespace {
 std::vector<std::shared_ptr<const EncodingProvider>>& Providers() {
     static std::vector<std::shared_ptr<const EncodingProvider>> providers;
     return providers;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -28,7 +21,7 @@ const Encoding& Encoding::UTF8() {
 }
 
 const Encoding* Encoding::GetEncoding(std::string_view name) {
-    if (SameName(name, UTF8().webName)) return &UTF8();
+    if (Orvel::SameName(name, UTF8().webName)) return &UTF8();
     for (const auto& provider : Providers())
         if (const Encoding* found = provider->GetEncoding(name)) return found;
     return nullptr;

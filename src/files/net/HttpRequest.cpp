@@ -8,6 +8,7 @@
 #include "engine/SceneManager.h"
 #include "engine/WebForm.h"
 #include "engine/WebRequest.h"
+#include "files/net/DisposeAtEnd.h"
 #include "files/net/Utf8EncodingProvider.h"
 
 namespace {
@@ -56,12 +57,6 @@ void LogPostEnd(const WebRequest& request, int32_t id, bool isValid) {
     Common::Log::WarningFormat("HttpRequest pos({0}) failed, id:{1}, status: {2}, error : {3}", uri,
                                id, Orvel::WebRequestResultName(result), request.error());
 }
-
-// The request is let go of when its routine ends, also when a callback fails.
-struct DisposeAtEnd {
-    std::shared_ptr<WebRequest> request;
-    ~DisposeAtEnd() { request->Dispose(); }
-};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/Debug.h"
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
+#include "files/net/DisposeAtEnd.h"
 #include "native/LuaError.h"
 
 namespace {
@@ -35,15 +36,6 @@ struct SizeState {
     std::shared_ptr<WebRequest> webRequest;
     std::string url;
     bool isDone = false;
-};
-
-// The request goes when the body ends, whichever way: a transfer still
-// running stops with it.
-struct DisposeAtEnd {
-    const std::shared_ptr<WebRequest>& request;
-    ~DisposeAtEnd() {
-        if (request) request->Dispose();
-    }
 };
 
 int32_t Code(const WebRequest& request) {

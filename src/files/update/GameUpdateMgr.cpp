@@ -7,17 +7,17 @@
 
 #include "core/AppPath.h"
 #include "core/Log.h"
-#include "core/SharedBytePool.h"
 #include "core/tasks/CSTab.h"
 #include "engine/ZipArchive.h"
-#include "files/FileUtils.h"
 #include "files/MD5Utils.h"
 #include "files/update/AtomicFile.h"
 #include "files/update/FileOpProbe.h"
+#include "files/update/PackageVersion.h"
 #include "files/update/PatchCopier.h"
 #include "files/update/PatchMerger.h"
 #include "files/update/PatchUnpacker.h"
 #include "files/update/StepJob.h"
+#include "files/update/StepRunner.h"
 #include "files/update/UpdateFileOps.h"
 #include "files/update/UpdateStepRocord.h"
 
@@ -26,82 +26,22 @@ namespace fs = std::filesystem;
 namespace {
 
 using LogLine = std::function<void(const std::string&)>;
-using StepBody = std::function<Orvel::Task<void>()>;
 
-// The two texts a step task logs its failure with: the format for an
-// UpdateException ({0} its code's name, {1} its message), the prefix for
-// any other failure.
-struct StepTexts {
-    std::string_view format;
-    std::string_view plain;
-};
-
-constexpr StepTexts kUnpackTexts{"<color=#ff0000>[热更日志]</color>{0}\n{1}",
-                                 "<color=#ff0000>[热更日志]</color>解压异常\n"};
-constexpr StepTexts kMergeTexts{"<color=#ff0000>[热更日志]应用补丁异常</color>{0}\n{1}",
-                                "<color=#ff0000>[热更日志]</color>应用补丁异常\n"};
-constexpr StepTexts kCopyTexts{"<color=#ff0000>[热更日志]拷贝到Hotfix异常</color>{0}\n{1}",
-                               "<color=#ff0000>[热更日志]</color>拷贝到Hotfix异常\n"};
+// What each step logs its failure with.
+constexpr StepRunner::Texts kUnpackTexts{"<color=#ff0000>[热更日志]</color>{0}\n{1}",
+                                         "<color=#ff0000>[热更日志]</color>解压异常\n"};
+constexpr StepRunner::Texts kMergeTexts{"<color=#ff0000>[热更日志]应用补丁异常</color>{0}\n{1}",
+                                        "<color=#ff0000>[热更日志]</color>应用补丁异常\n"};
+constexpr StepRunner::Texts kCopyTexts{"<color=#ff0000>[热更日志]拷贝到Hotfix异常</color>{0}\n{1}",
+                                       "<color=#ff0000>[热更日志]</color>拷贝到Hotfix异常\n"};
 
 constexpr std::string_view kCleanupFailed = "<color=#ff0000>[热更日志-清理过期热更异常]</color>\n";
 constexpr std::string_view kRecoveryFailed = "<color=#ff0000>[热更日志-恢复上次热更异常]</color>\n";
-
-// {0} and {1} replaced in one pass, so a message holding "{1}" stays as it is.
-std::string Format(std::string_view format, const std::string& first, const std::string& second) {
-    std::string text;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format.substr(i, 3) == "{0}") {
-            text += first;
-            i += 2;
-        } else if (format.substr(i, 3) == "{1}") {
-            text += second;
-            i += 2;
-        } else {
-            text += format[i];
-        }
-    }
-    return text;
-}
 
 // The log line of a failure: its message, then where it came from. C++
 // keeps no stack trace in an exception, so its type stands in for one.
 std::string FailureText(std::string_view prefix, const std::exception& error) {
     return std::string(prefix) + error.what() + "\n" + ExceptionTypeName(error);
-}
-
-// The body every step task shares: the step's failure becomes the result's
-// error, logged with the step's texts.
-Orvel::Task<UpdateStepResult> RunStep(LogLine log, StepTexts texts, StepBody body) {
-    UpdateStepResult result;
-    std::optional<std::string> other;
-    try {
-        auto step = body();
-        co_await step;
-        result.result = true;
-    } catch (const UpdateException& e) {
-        result.error = std::make_shared<UpdateException>(e);
-    } catch (const std::system_error& e) {
-        if (IsDiskFull(e.code()))
-            result.error = std::make_shared<UpdateException>(
-                UpdateExceptionCode::DiskSpaceNotEnough, FullDescription(e));
-        else
-            other = e.what();
-    } catch (const std::exception& e) {
-        other = e.what();
-    }
-    if (result.error) {
-        log(Format(texts.format, UpdateExceptionCodeName(result.error->errorCode),
-                   result.error->what()));
-    } else if (other) {
-        result.error = std::make_shared<UpdateException>(UpdateExceptionCode::Other, *other);
-        log(std::string(texts.plain) + *other);
-    }
-    co_return result;
-}
-
-UpdateStepResult RunToEnd(Orvel::Task<UpdateStepResult> task) {
-    // Every piece of a host form runs inline, so the task has ended by now.
-    return task.GetResult();
 }
 
 Orvel::Task<void> UnpackBody(LogLine log, std::string patchFile, std::string ouputPath,
@@ -129,52 +69,6 @@ Orvel::Task<void> CopyBody(LogLine log, std::string srcRootPath, std::string des
     co_return;
 }
 
-// The result table the scripts receive, made first so that a dead script
-// environment fails the task before the step touches anything.
-Orvel::Task<void> TabBody(std::shared_ptr<CSTab> task, GameUpdateMgr::TableMaker makeTable,
-                          std::function<Orvel::Task<UpdateStepResult>(CSTab&)> run) {
-    const Lua::Table table = makeTable();
-    auto step = run(*task);
-    const UpdateStepResult result = co_await step;
-    table.Set("result", result.result);
-    if (result.error) table.Set("error", result.error);
-    task->output(Lua::Value(table));
-}
-
-// A task must know where its tables go: the bindings give every task the
-// environment its scripts called from.
-GameUpdateMgr::TableMaker OrNoEnvironment(GameUpdateMgr::TableMaker makeTable) {
-    if (makeTable) return makeTable;
-    return []() -> Lua::Table {
-        throw std::logic_error("no script environment to make the step's result table in");
-    };
-}
-
-std::shared_ptr<CSTab> StepTab(GameUpdateMgr::TableMaker makeTable,
-                               std::function<Orvel::Task<UpdateStepResult>(CSTab&)> run) {
-    auto tab = std::make_shared<CSTab>();
-    // The token goes unused: a task cancelled by the scripts runs its step to
-    // the end, and only the call back is dropped.
-    tab->s1_async = [makeTable = std::move(makeTable), run = std::move(run)](
-                        CSTab& task, Orvel::CancellationToken) {
-        return TabBody(task.shared_from_this(), makeTable, run);
-    };
-    return tab;
-}
-
-// Progress as the scripts see it: one table, sent again with new values. A
-// task the scripts cancelled has no one to tell; its merge goes on quietly.
-PatchMerger::Progress ProgressTo(CSTab& task, GameUpdateMgr::TableMaker makeTable) {
-    auto table = std::make_shared<std::optional<Lua::Table>>();
-    return [&task, makeTable = std::move(makeTable), table](int32_t total, int32_t cur) {
-        if (task.isStoped) return;
-        if (!*table) *table = makeTable();
-        (*table)->Set("total", total);
-        (*table)->Set("cur", cur);
-        task.upwardNotify(Lua::Value(**table));
-    };
-}
-
 bool Exists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
@@ -184,7 +78,16 @@ bool Exists(const std::string& path) {
 
 GameUpdateMgr::GameUpdateMgr()
     : StepRecoderLogFile(AppPath::persistentDataPath() + "/gameUpdateStepLog.json"),
-      m_Logger(std::make_unique<GameUpdateLogger>()) {}
+      m_Logger(std::make_unique<GameUpdateLogger>()) {
+    // The record's writes log as the manager does, into the update log
+    // while it is open; without a manager their lines reach the engine's log.
+    UpdateStepRocord::SetLog([](const std::string& line) {
+        if (HasInstance())
+            Instance()->Log(line);
+        else
+            Common::Log::Info(line);
+    });
+}
 
 void GameUpdateMgr::UnInit() {
     if (!m_Logger) return;
@@ -341,22 +244,7 @@ void GameUpdateMgr::BackupLastErrorUpdatingDir() {
 // ---- versions -------------------------------------------------------------
 
 UpdateVersion GameUpdateMgr::ReadAppVersion() {
-    if (!Framework::FileUtils::IsStreamingAssetsFileExists(resVersionFile))
-        throw std::runtime_error("Missing Verinfo In StreamAssert");
-    const int32_t length =
-        Framework::FileUtils::ReadStreamingAssetAllBytes(resVersionFile, {}, 0, 0);
-    if (length < 0) throw std::runtime_error("Missing Verinfo In StreamAssert");
-    SharedBytePool::Buffer buffer = SharedBytePool::Shared().Rent(static_cast<std::size_t>(length));
-    const int32_t read =
-        Framework::FileUtils::ReadStreamingAssetAllBytes(resVersionFile, buffer, 0, length);
-    const std::string text(reinterpret_cast<const char*>(buffer.data()),
-                           static_cast<std::size_t>(read < 0 ? 0 : read));
-    SharedBytePool::Shared().Return(std::move(buffer));
-    if (read != length) throw std::runtime_error("cannot read " + resVersionFile);
-    auto version = UpdateVersion::FromJson(text);
-    if (!version) throw std::runtime_error(resVersionFile + " is empty");
-    version->Oringin = "stream";
-    return std::move(*version);
+    return PackageVersion::Read(resVersionFile);
 }
 
 GameUpdateMgr::Versions GameUpdateMgr::GetAllVersions() {
@@ -476,18 +364,7 @@ std::string GameUpdateMgr::DataTreeOf(const std::string& archivePath) {
 }
 
 std::string GameUpdateMgr::BackupFile(const std::string& path) {
-    const std::string backup = fs::absolute(path).string() + ".backup";
-    if (!fs::exists(path)) {
-        Log("[热更日志]要备份的文件不存在：" + path);
-        return backup;
-    }
-    if (fs::exists(backup)) {
-        Log("[热更日志]备份文件已存在：" + path);
-        throw fs::filesystem_error("cannot move the file onto its backup", path, backup,
-                                   std::make_error_code(std::errc::file_exists));
-    }
-    AtomicFile::Rename(path, backup);
-    return backup;
+    return UpdateFileOps::BackupFile(path, [this](const std::string& line) { Log(line); });
 }
 
 // ---- the steps ------------------------------------------------------------
@@ -515,12 +392,13 @@ GameUpdateMgr::LogLine GameUpdateMgr::LogLineOf() {
 std::shared_ptr<CSTab> GameUpdateMgr::TabUncompressPatch(const std::string& patchFile,
                                                          const std::string& ouputPath,
                                                          TableMaker makeTable) {
-    return StepTab(OrNoEnvironment(std::move(makeTable)),
-                   [log = LogLineOf(), patchFile, ouputPath](CSTab&) {
-                       return RunStep(log, kUnpackTexts, [log, patchFile, ouputPath] {
-                           return UnpackBody(log, patchFile, ouputPath, true);
-                       });
-                   });
+    return StepRunner::Tab(StepRunner::OrNoEnvironment(std::move(makeTable)),
+                           [log = LogLineOf(), patchFile, ouputPath](CSTab&) {
+                               return StepRunner::Run(
+                                   log, kUnpackTexts, [log, patchFile, ouputPath] {
+                                       return UnpackBody(log, patchFile, ouputPath, true);
+                                   });
+                           });
 }
 
 std::shared_ptr<CSTab> GameUpdateMgr::TabReadHotFixCatalog(const std::string& srcRootPath) {
@@ -535,9 +413,10 @@ std::shared_ptr<CSTab> GameUpdateMgr::TabReadHotFixCatalog(const std::string& sr
 
 std::shared_ptr<CSTab> GameUpdateMgr::TabGenerateFilesToMerge(
     const std::string& srcRootPath, std::shared_ptr<HotfixCatalog> catalog, TableMaker makeTable) {
-    return StepTab(OrNoEnvironment(std::move(makeTable)), [log = LogLineOf(), srcRootPath,
-                                                             catalog](CSTab&) {
-        return RunStep(log, kMergeTexts, [log, srcRootPath, catalog] {
+    return StepRunner::Tab(StepRunner::OrNoEnvironment(std::move(makeTable)), [log = LogLineOf(),
+                                                                               srcRootPath,
+                                                                               catalog](CSTab&) {
+        return StepRunner::Run(log, kMergeTexts, [log, srcRootPath, catalog] {
             return PatchMerger::Run(log, srcRootPath, catalog, PatchMerger::Mode::MainThread, {});
         });
     });
@@ -545,32 +424,34 @@ std::shared_ptr<CSTab> GameUpdateMgr::TabGenerateFilesToMerge(
 
 std::shared_ptr<CSTab> GameUpdateMgr::TabGenerateFilesToMergeNewThread(
     const std::string& srcRootPath, std::shared_ptr<HotfixCatalog> catalog, TableMaker makeTable) {
-    makeTable = OrNoEnvironment(std::move(makeTable));
+    makeTable = StepRunner::OrNoEnvironment(std::move(makeTable));
     auto run = [log = LogLineOf(), srcRootPath, catalog, makeTable](CSTab& task) {
-        return RunStep(log, kMergeTexts,
-                       [log, srcRootPath, catalog, progress = ProgressTo(task, makeTable)] {
-                           return PatchMerger::Run(log, srcRootPath, catalog,
-                                                   PatchMerger::Mode::NewThread, progress);
-                       });
+        return StepRunner::Run(
+            log, kMergeTexts,
+            [log, srcRootPath, catalog, progress = StepRunner::ProgressTo(task, makeTable)] {
+                return PatchMerger::Run(log, srcRootPath, catalog, PatchMerger::Mode::NewThread,
+                                        progress);
+            });
     };
-    return StepTab(std::move(makeTable), std::move(run));
+    return StepRunner::Tab(std::move(makeTable), std::move(run));
 }
 
 std::shared_ptr<CSTab> GameUpdateMgr::TabCopyMergedFilesToHotfix(const std::string& srcRootPath,
                                                                  const std::string& destRootPath,
                                                                  TableMaker makeTable) {
-    return StepTab(OrNoEnvironment(std::move(makeTable)),
-                   [log = LogLineOf(), srcRootPath, destRootPath](CSTab&) {
-                       return RunStep(log, kCopyTexts, [log, srcRootPath, destRootPath] {
-                           return CopyBody(log, srcRootPath, destRootPath);
-                       });
-                   });
+    return StepRunner::Tab(StepRunner::OrNoEnvironment(std::move(makeTable)),
+                           [log = LogLineOf(), srcRootPath, destRootPath](CSTab&) {
+                               return StepRunner::Run(
+                                   log, kCopyTexts, [log, srcRootPath, destRootPath] {
+                                       return CopyBody(log, srcRootPath, destRootPath);
+                                   });
+                           });
 }
 
 UpdateStepResult GameUpdateMgr::UncompressPatch(const std::string& patchFile,
                                                 const std::string& ouputPath) {
     const LogLine log = LogLineOf();
-    return RunToEnd(RunStep(log, kUnpackTexts, [log, patchFile, ouputPath] {
+    return StepRunner::RunToEnd(StepRunner::Run(log, kUnpackTexts, [log, patchFile, ouputPath] {
         return UnpackBody(log, patchFile, ouputPath, false);
     }));
 }
@@ -584,15 +465,16 @@ UpdateStepResult GameUpdateMgr::GenerateFilesToMerge(const std::string& srcRootP
                                                      const MergeProgress& progress) {
     const LogLine log = LogLineOf();
     auto shared = std::make_shared<const HotfixCatalog>(catalog);
-    return RunToEnd(RunStep(log, kMergeTexts, [log, srcRootPath, shared, progress] {
-        return PatchMerger::Run(log, srcRootPath, shared, PatchMerger::Mode::Inline, progress);
-    }));
+    return StepRunner::RunToEnd(
+        StepRunner::Run(log, kMergeTexts, [log, srcRootPath, shared, progress] {
+            return PatchMerger::Run(log, srcRootPath, shared, PatchMerger::Mode::Inline, progress);
+        }));
 }
 
 UpdateStepResult GameUpdateMgr::CopyMergedFilesToHotfix(const std::string& srcRootPath,
                                                         const std::string& destRootPath) {
     const LogLine log = LogLineOf();
-    return RunToEnd(RunStep(log, kCopyTexts, [log, srcRootPath, destRootPath] {
+    return StepRunner::RunToEnd(StepRunner::Run(log, kCopyTexts, [log, srcRootPath, destRootPath] {
         return CopyBody(log, srcRootPath, destRootPath);
     }));
 }

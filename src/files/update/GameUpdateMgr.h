@@ -43,6 +43,8 @@
 #include "core/Singleton.h"
 #include "files/update/GameUpdateLogger.h"
 #include "files/update/HotfixCatalog.h"
+#include "files/update/PackageVersion.h"
+#include "files/update/StepRunner.h"
 #include "files/update/UpdateException.h"
 #include "files/update/UpdateVersion.h"
 #include "native/LuaRef.h"
@@ -50,20 +52,13 @@
 class CSTab;
 class UpdateStepRocord;
 
-// What a step hands back: the result table's two members.
-struct UpdateStepResult {
-    bool result = false;
-    // Only when result is false.
-    std::shared_ptr<UpdateException> error;
-};
-
 class GameUpdateMgr : public Singleton<GameUpdateMgr> {
 public:
     // Makes an empty table in the script environment the result goes to.
     // The bindings pass the environment the scripts called from (in the game
     // the one environment); a task started without one fails with a clear
     // error and touches nothing.
-    using TableMaker = std::function<Lua::Table()>;
+    using TableMaker = StepRunner::TableMaker;
     // (total, cur) of the merge: cur 0 before the first "M" entry, then the
     // 1-based number of the entry being merged.
     using MergeProgress = std::function<void(int32_t total, int32_t cur)>;
@@ -186,7 +181,7 @@ public:
     // A line in the engine's log and, while the manager has one, the update log.
     void Log(std::string_view value);
 
-    const std::string resVersionFile = "resVersion/resversion.json";
+    const std::string resVersionFile = PackageVersion::File;
     const std::string StepRecoderLogFile;
     std::unique_ptr<GameUpdateLogger> m_Logger;
 

@@ -71,6 +71,21 @@ void UpdateFileOps::Move(const std::string& from, const std::string& to) {
     fs::remove(from);
 }
 
+std::string UpdateFileOps::BackupFile(const std::string& path, const LogLine& log) {
+    const std::string backup = fs::absolute(path).string() + ".backup";
+    if (!fs::exists(path)) {
+        log("[热更日志]要备份的文件不存在：" + path);
+        return backup;
+    }
+    if (fs::exists(backup)) {
+        log("[热更日志]备份文件已存在：" + path);
+        throw fs::filesystem_error("cannot move the file onto its backup", path, backup,
+                                   std::make_error_code(std::errc::file_exists));
+    }
+    AtomicFile::Rename(path, backup);
+    return backup;
+}
+
 void UpdateFileOps::CopyTree(const std::string& from, const std::string& to) {
     MakeFolders(to);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {

@@ -5,6 +5,7 @@
 // flushed. Failures raise std::filesystem::filesystem_error with the
 // system's error code (a full disk included).
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ public:
     // Copies every file below from into to, making folders as it goes; links
     // are left out.
     static void CopyTree(const std::string& from, const std::string& to);
+
+    using LogLine = std::function<void(const std::string&)>;
+    // Moves the file at path aside to path + ".backup" and answers that name
+    // (also when there was nothing to move, which is logged). A backup
+    // already there is not overwritten: that is logged and the move raises
+    // filesystem_error.
+    static std::string BackupFile(const std::string& path, const LogLine& log);
 
     // A new file's content on its way to its name (see AtomicFile::Staged).
     using StagedFile = AtomicFile::Staged;

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <limits>
+#include <utility>
 
+#include "core/Log.h"
 #include "files/update/AtomicFile.h"
-#include "files/update/GameUpdateMgr.h"
+#include "files/update/PackageVersion.h"
+#include "files/update/UpdateFileOps.h"
 #include "files/update/UpdateJson.h"
 
 namespace {
@@ -16,7 +19,16 @@ void CheckMd5(const std::string& md5) {
         UpdateJson::Refuse(kWhat, "member \"md5\" is not 32 hexadecimal characters");
 }
 
+UpdateStepRocord::LogLine& WriteLog() {
+    static UpdateStepRocord::LogLine log = [](const std::string& line) { Common::Log::Info(line); };
+    return log;
+}
+
 }  // namespace
+
+void UpdateStepRocord::SetLog(LogLine log) {
+    WriteLog() = std::move(log);
+}
 
 void UpdateStepRocord::ResetToDefault() {
     *this = UpdateStepRocord(GameUpdateSteps::None);
@@ -72,11 +84,10 @@ std::string UpdateStepRocord::ToJson() const {
 
 void UpdateStepRocord::WriteToFile(const std::string& path) {
     nextStepDesc = GameUpdateStepName(nextStep);
-    const auto manager = GameUpdateMgr::Instance();
-    baseAppVersion = manager->GetCurAppVersion();
+    baseAppVersion = PackageVersion::Read(PackageVersion::File).Version;
     const std::string text = ToJson();
     MapDiskFull([&] {
-        const std::string backup = manager->BackupFile(path);
+        const std::string backup = UpdateFileOps::BackupFile(path, WriteLog());
         try {
             AtomicFile::Write(path, text);
         } catch (...) {

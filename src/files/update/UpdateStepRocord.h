@@ -3,6 +3,7 @@
 // update in progress and the applied patch. Nothing is kept in memory between
 // uses: every reader reads the file, every writer writes the whole record.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,12 +23,19 @@ public:
     // The same over the file's text.
     static std::shared_ptr<UpdateStepRocord> FromJson(std::string_view text);
 
-    // Sets nextStepDesc and baseAppVersion, then replaces the file through
-    // its ".backup" (GameUpdateMgr::BackupFile). A full disk raises
+    // Sets nextStepDesc and baseAppVersion (the package's version), then
+    // replaces the file through its ".backup" (UpdateFileOps::BackupFile,
+    // logged where SetLog says). A full disk raises
     // UpdateException DiskSpaceNotEnough; the old record stays in place. A
     // record the reader would refuse (md5 not 32 hexadecimal characters)
     // raises std::invalid_argument before anything is touched.
     void WriteToFile(const std::string& path);
+
+    using LogLine = std::function<void(const std::string&)>;
+    // Where the lines of a write go: the engine's log until the update
+    // manager, when it is made, hands down its own.
+    static void SetLog(LogLine log);
+
     // The record as its file holds it, compact, members in field order.
     std::string ToJson() const;
 

@@ -212,7 +212,8 @@ void WriteRoundTrip(F value, int precision, std::string& out) {
 
 class Writer {
 public:
-    Writer(std::string& out, bool indented) : out_(out), indented_(indented) {}
+    Writer(std::string& out, bool indented, bool rawUnicode)
+        : out_(out), indented_(indented), rawUnicode_(rawUnicode) {}
 
     void Value(const ParamValue& value, int depth) {
         switch (value.kind()) {
@@ -235,7 +236,7 @@ public:
                 WriteRoundTrip(*value.Get<double>(), 15, out_);
                 return;
             case ParamValue::Kind::Text:
-                WriteText(*value.Get<std::string>(), out_, indented_);
+                WriteText(*value.Get<std::string>(), out_, rawUnicode_);
                 return;
             case ParamValue::Kind::List:
                 List(*value.Get<ParamList>(), depth);
@@ -262,7 +263,7 @@ private:
         bool first = true;
         for (const auto& entry : table) {
             Separator(first, depth + 1);
-            WriteText(entry.key, out_, indented_);
+            WriteText(entry.key, out_, rawUnicode_);
             out_ += indented_ ? ": " : ":";
             Value(entry.value, depth + 1);
         }
@@ -287,6 +288,7 @@ private:
 
     std::string& out_;
     bool indented_;
+    bool rawUnicode_;
 };
 
 // ---- reading ---------------------------------------------------------------
@@ -625,12 +627,18 @@ std::string BridgeJson::Write(const ParamValue& value) {
 }
 
 void BridgeJson::Write(const ParamValue& value, std::string& out) {
-    Writer(out, false).Value(value, 0);
+    Writer(out, false, false).Value(value, 0);
 }
 
 std::string BridgeJson::WriteIndented(const ParamValue& value) {
     std::string out;
-    Writer(out, true).Value(value, 0);
+    Writer(out, true, true).Value(value, 0);
+    return out;
+}
+
+std::string BridgeJson::WriteUtf8(const ParamValue& value) {
+    std::string out;
+    Writer(out, false, true).Value(value, 0);
     return out;
 }
 

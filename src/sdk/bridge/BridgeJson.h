@@ -50,6 +50,9 @@ public:
     // Two spaces per level, `"key": value`, text outside ASCII left as UTF-8:
     // the readable form of the bridge's log and of the SDK's data records.
     static std::string WriteIndented(const ParamValue& value);
+    // Compact like Write, text outside ASCII left as UTF-8 as in the readable
+    // form: for a record that a request carries as text and so escapes again.
+    static std::string WriteUtf8(const ParamValue& value);
 
     static constexpr std::size_t MaxDepth = 256;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/TextCompare.h"
 #include "sdk/bridge/BridgeJson.h"
 
 namespace Zendri::SDK {
@@ -15,16 +16,6 @@ std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(space);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
 }
 
 [[noreturn]] void ThrowFormat(std::string_view text, const char* wanted) {
@@ -51,8 +42,8 @@ int64_t ParseInteger(std::string_view text) {
 
 bool ParseFlag(std::string_view text) {
     const std::string_view word = Trim(text);
-    if (EqualsIgnoringCase(word, "true")) return true;
-    if (EqualsIgnoringCase(word, "false")) return false;
+    if (Orvel::SameName(word, "true")) return true;
+    if (Orvel::SameName(word, "false")) return false;
     ThrowFormat(text, "\"true\" or \"false\"");
 }
 

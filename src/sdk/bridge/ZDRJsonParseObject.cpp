@@ -33,13 +33,6 @@ std::string CamelCase(std::string_view name) {
     return out;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 namespace detail {
 
 std::string WriteRecordJson(const ParamTable& table) {

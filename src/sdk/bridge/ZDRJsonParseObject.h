@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/TextCompare.h"
 #include "sdk/bridge/ParamConvert.h"
 #include "sdk/bridge/ParamTable.h"
 
@@ -53,7 +54,6 @@ class ZDRJsonParseObject;
 
 // "URLValue" -> "urlValue", "ID" -> "id", "Name" -> "name".
 std::string CamelCase(std::string_view name);
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 namespace detail {
 
@@ -108,7 +108,7 @@ void RecordFromTable(const ParamTable& table, T& record) {
         std::apply(
             [&](const auto&... property) {
                 // The first property of that name takes the value.
-                (void)((SameNameIgnoringCase(entry.key, property.name) &&
+                (void)((Orvel::SameName(entry.key, property.name) &&
                         (FromParam(entry.value, record.*(property.member)), true)) ||
                        ...);
             },

@@ -5,8 +5,9 @@
 // them, restarts the game on their request and, when destroyed, purges every
 // singleton and disposes the environment. Main thread only.
 //
-// Core code reads only the static and inline members (AppIsQuit,
-// CurrentEnv); the rest is defined by the game library.
+// Core code never sees the component: what it needs (the current
+// environment, whether the application quits) the component keeps in
+// HostState.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "core/HostState.h"
 #include "engine/Behaviour.h"
 #include "engine/Routine.h"
 
@@ -32,15 +34,13 @@ public:
     // its teardown.
     static inline gameFlowObject* Instance = nullptr;
     // Set once the application quits; read by teardown code on any thread.
-    static inline std::atomic<bool> AppIsQuit{false};
+    static inline std::atomic<bool>& AppIsQuit = HostState::AppIsQuit;
     // The loader reads compiled (encoded) script files.
     static inline bool m_UseLuac = true;
 
     // The running component's environment, or null: what other subsystems use
-    // to make script tables and read script globals. A plain pointer kept in
-    // step by the component, so core code never touches the component itself
-    // (whose type the game library defines).
-    static Lua::Env* CurrentEnv() { return currentEnv_; }
+    // to make script tables and read script globals.
+    static Lua::Env* CurrentEnv() { return HostState::CurrentEnv; }
 
     std::shared_ptr<Lua::Env> luaEnv;
     std::shared_ptr<HostCallLuaGlobal> LuaGlobal;
@@ -72,8 +72,6 @@ public:
     void OnDestroy() override;
 
 private:
-    static inline Lua::Env* currentEnv_ = nullptr;
-
     void OnLowMemory();
     void RunQuitScript();
     Orvel::Routine Restart(std::shared_ptr<Lua::Env> env);
