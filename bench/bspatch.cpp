@@ -1,7 +1,8 @@
 // Applying a hot-update patch to a 64 MiB file with a twentieth of it changed:
 // our streaming applier against the bspatch tool on the same files. Each run
 // happens in a child process so that its peak resident memory can be read from
-// the system afterwards; the summary prints the time ratio and both peaks.
+// the system afterwards; the summary prints the time ratios, from rounds that
+// alternate the two, and both peaks.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Interleaved.h"
 #include "files/update/Bsdiff40.h"
 
 namespace {
@@ -38,7 +40,8 @@ struct Files {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // Random content with a twentieth rewritten in short runs. The patch takes
@@ -83,7 +86,9 @@ struct ChildRun {
     bool ok = false;
 };
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
 
 // Runs work in a child process and reads its wall time, its processor time
 // (steadier than wall time on a busy machine) and its peak memory.
@@ -119,37 +124,68 @@ int RunBspatch() {
     return 127;
 }
 
-struct Result {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    double peakMiB = 0;
-};
-Result ours;
-Result theirs;
-
 template <typename Work>
-void Measure(benchmark::State& state, Work work, Result& result) {
+void Measure(benchmark::State& state, Work work) {
     TheFiles();
-    double total = 0;
     double cpu = 0;
     double peak = 0;
     for (auto _ : state) {
         const ChildRun run = InChild(work);
         if (!run.ok) return state.SkipWithError("the apply failed");
         state.SetIterationTime(run.seconds);
-        total += run.seconds;
         cpu += run.cpuSeconds;
         peak = std::max(peak, run.peakMiB);
     }
     const auto n = static_cast<double>(state.iterations());
-    result = {total / n, cpu / n, peak};
     state.counters["cpu_ms"] = 1000 * cpu / n;
     state.counters["peak_MiB"] = peak;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kOldSize));
 }
 
-void BM_Bsdiff40Apply(benchmark::State& state) { Measure(state, RunOurs, ours); }
-void BM_BspatchTool(benchmark::State& state) { Measure(state, RunBspatch, theirs); }
+void BM_Bsdiff40Apply(benchmark::State& state) {
+    Measure(state, RunOurs);
+}
+void BM_BspatchTool(benchmark::State& state) {
+    Measure(state, RunBspatch);
+}
+
+// One side's child runs in the ratio rounds: wall time as the round's figure,
+// processor time and peak memory kept beside it.
+struct Side {
+    std::vector<double> cpuSeconds;
+    double peakMiB = 0;
+    bool failed = false;
+
+    template <typename Work>
+    Bench::Timed Timed(Work work) {
+        return [this, work] {
+            const ChildRun run = InChild(work);
+            failed = failed || !run.ok;
+            cpuSeconds.push_back(run.cpuSeconds);
+            peakMiB = std::max(peakMiB, run.peakMiB);
+            return run.seconds;
+        };
+    }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void PrintReport() {
+    Side ours;
+    Side theirs;
+    const Bench::Ratio wall = Bench::Interleave(6, ours.Timed(RunOurs), theirs.Timed(RunBspatch));
+    if (ours.failed || theirs.failed) {
+        std::printf("an apply failed; no ratio\n");
+        return;
+    }
+    Bench::PrintRatio("wall time ours / bspatch", wall);
+    std::printf("processor time ours / bspatch (medians): %.2fx\n",
+                Median(ours.cpuSeconds) / Median(theirs.cpuSeconds));
+    std::printf("peak memory ours: %.1f MiB, bspatch: %.1f MiB\n", ours.peakMiB, theirs.peakMiB);
+}
 
 BENCHMARK(BM_Bsdiff40Apply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BspatchTool)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -161,11 +197,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ours.seconds > 0 && theirs.seconds > 0) {
-        std::printf("time ours/bspatch: wall %.2f, processor %.2f\n", ours.seconds / theirs.seconds,
-                    ours.cpuSeconds / theirs.cpuSeconds);
-        std::printf("peak memory ours: %.1f MiB, bspatch: %.1f MiB\n", ours.peakMiB,
-                    theirs.peakMiB);
-    }
+    TheFiles();
+    std::printf("\n");
+    PrintReport();
     return 0;
 }

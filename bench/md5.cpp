@@ -1,15 +1,18 @@
-// Digests against the system's own tools on the same data:
-//   MD5Utils::GetFileMD5 of one 256 MiB file   vs  openssl dgst -md5
-//   FilesMD5Generater (10 workers), 5000 files  vs  xargs -P10 md5sum
-// Targets: within 10% of OpenSSL on the one file, ahead of xargs on the tree.
-// The data is generated in a temporary folder first and removed at the end.
+// Digests against the system's own tools on the same data, N being the CPUs
+// the process may use:
+//   MD5Utils::GetFileMD5 of one 256 MiB file      vs  openssl dgst -md5
+//   FilesMD5Generater (10 workers), 5,000 files   vs  find | xargs -0 -P N -n 100 md5sum
+//   `hosttool catalog` of 20,000 files, 4-64 KiB  vs  find | xargs -0 -P N md5sum
+// and, for the catalogue, xargs again with batches of 100 names, so that all N
+// md5sum processes share the work. Targets: within 10% of OpenSSL on the one
+// file, at most 0.80x of xargs on the trees. The ratios are measured after
+// the benchmark runs, in interleaved rounds. The data is generated in a
+// temporary folder first and removed at the end.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -17,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CatalogCommand.h"
+#include "Interleaved.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
 #include "engine/WorkerPool.h"
@@ -29,6 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kBigFileSize = std::size_t{256} << 20;
 constexpr int kTreeFiles = 5000;
+constexpr int kCatalogFiles = 20000;
 
 class BenchData {
 public:
@@ -43,6 +49,14 @@ public:
             WriteRandom(file, sizes() % 16384, static_cast<unsigned>(i));
             treeFiles_.push_back(file.string());
         }
+        // Folders two deep, 100 files each, as a package's content lies.
+        for (int i = 0; i < kCatalogFiles; ++i) {
+            const fs::path file = Catalogued() / ("a" + std::to_string(i % 20)) /
+                                  ("b" + std::to_string(i / 20 % 10)) /
+                                  ("f" + std::to_string(i) + ".bytes");
+            fs::create_directories(file.parent_path());
+            WriteRandom(file, 4096 + sizes() % (60 * 1024 + 1), static_cast<unsigned>(i));
+        }
     }
     ~BenchData() {
         std::error_code ignored;
@@ -51,6 +65,7 @@ public:
 
     fs::path BigFile() const { return root_ / "big.bin"; }
     fs::path Tree() const { return root_ / "tree"; }
+    fs::path Catalogued() const { return root_ / "catalogued"; }
     const std::vector<std::string>& TreeFiles() const { return treeFiles_; }
 
 private:
@@ -80,65 +95,110 @@ std::string Run(const std::string& command) {
     return output;
 }
 
-void BM_MD5Utils_OneFile(benchmark::State& state) {
-    const std::string path = data->BigFile().string();
-    for (auto _ : state) benchmark::DoNotOptimize(Framework::MD5Utils::GetFileMD5(path));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
+// The CPUs this process may use, as the worker pool counts them.
+int UsableCpus() {
+    return Orvel::WorkerPool::Concurrency();
 }
 
-void BM_OpensslDgst_OneFile(benchmark::State& state) {
-    const std::string command = "openssl dgst -md5 '" + data->BigFile().string() + "'";
-    for (auto _ : state) benchmark::DoNotOptimize(Run(command));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
+// Every file below the folder but the catalogue's own, through md5sum.
+std::string XargsMd5sum(const fs::path& folder, const std::string& batch) {
+    return "cd '" + folder.string() +
+           "' && find . -type f ! -name files.dbx ! -name files.csv -print0 | xargs -0 -P " +
+           std::to_string(UsableCpus()) + batch + " md5sum";
 }
 
-void BM_FilesMD5Generater_Tree(benchmark::State& state) {
-    for (auto _ : state) {
-        FilesMD5Generater generater(10);
-        for (const auto& file : data->TreeFiles()) generater.AddFile(file);
-        const auto run = generater.RunByTask();
-        while (!run.IsCompleted()) {
-            Orvel::WorkerPool::WaitIdle();
-            Orvel::Engine::RunFrame(0.0f);
-        }
-        run.GetResult();
-        benchmark::DoNotOptimize(generater.FileMD5s().size());
+void OurOneFile() {
+    benchmark::DoNotOptimize(Framework::MD5Utils::GetFileMD5(data->BigFile().string()));
+}
+
+void OpensslOneFile() {
+    benchmark::DoNotOptimize(Run("openssl dgst -md5 '" + data->BigFile().string() + "'"));
+}
+
+void OurTree() {
+    FilesMD5Generater generater(10);
+    for (const auto& file : data->TreeFiles()) generater.AddFile(file);
+    const auto run = generater.RunByTask();
+    while (!run.IsCompleted()) {
+        Orvel::WorkerPool::WaitIdle();
+        Orvel::Engine::RunFrame(0.0f);
     }
-    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+    run.GetResult();
+    benchmark::DoNotOptimize(generater.FileMD5s().size());
 }
 
+void XargsTree() {
+    benchmark::DoNotOptimize(Run(XargsMd5sum(data->Tree(), " -n 100")));
+}
+
+void OurCatalog() {
+    benchmark::DoNotOptimize(Tools::WriteCatalog(data->Catalogued()).files);
+}
+
+void XargsCatalogTree() {
+    benchmark::DoNotOptimize(Run(XargsMd5sum(data->Catalogued(), "")));
+}
+
+void XargsBatchedCatalogTree() {
+    benchmark::DoNotOptimize(Run(XargsMd5sum(data->Catalogued(), " -n 100")));
+}
+
+template <void (*Work)()>
+void Timed(benchmark::State& state, int64_t items) {
+    for (auto _ : state) Work();
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_MD5Utils_OneFile(benchmark::State& state) {
+    for (auto _ : state) OurOneFile();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
+}
+void BM_OpensslDgst_OneFile(benchmark::State& state) {
+    for (auto _ : state) OpensslOneFile();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
+}
+void BM_FilesMD5Generater_Tree(benchmark::State& state) {
+    Timed<OurTree>(state, kTreeFiles);
+}
 void BM_XargsMd5sum_Tree(benchmark::State& state) {
-    // Batches of 100 names, so that ten md5sum processes share the work.
-    const std::string command = "cd '" + data->Tree().string() +
-                                "' && find . -type f -print0 | xargs -0 -P10 -n 100 md5sum";
-    for (auto _ : state) benchmark::DoNotOptimize(Run(command));
-    state.SetItemsProcessed(state.iterations() * kTreeFiles);
+    Timed<XargsTree>(state, kTreeFiles);
+}
+void BM_Catalog_Tree(benchmark::State& state) {
+    Timed<OurCatalog>(state, kCatalogFiles);
+}
+void BM_XargsMd5sum_CatalogTree(benchmark::State& state) {
+    Timed<XargsCatalogTree>(state, kCatalogFiles);
+}
+void BM_XargsMd5sumBatched_CatalogTree(benchmark::State& state) {
+    Timed<XargsBatchedCatalogTree>(state, kCatalogFiles);
 }
 
 BENCHMARK(BM_MD5Utils_OneFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpensslDgst_OneFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilesMD5Generater_Tree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XargsMd5sum_Tree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Catalog_Tree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XargsMd5sum_CatalogTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XargsMd5sumBatched_CatalogTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration for the ratios.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void PrintRatio(const RecordingReporter& reporter, const std::string& ours,
-                const std::string& theirs, const std::string& label, const std::string& target) {
-    const auto a = reporter.times.find(ours);
-    const auto b = reporter.times.find(theirs);
-    if (a == reporter.times.end() || b == reporter.times.end()) return;
-    std::cout << label << ": " << a->second / b->second << " (time ratio; target " << target
-              << ")\n";
+void PrintRatios() {
+    const int n = UsableCpus();
+    std::printf("\nusable CPUs (N): %d\n", n);
+    Bench::PrintRatio(
+        "MD5Utils / openssl dgst -md5, one 256 MiB file",
+        Bench::Interleave(6, Bench::WallTimed(OurOneFile), Bench::WallTimed(OpensslOneFile)),
+        "<= 1.10");
+    Bench::PrintRatio("FilesMD5Generater / xargs -P N -n 100 md5sum, 5,000 files",
+                      Bench::Interleave(20, Bench::WallTimed(OurTree), Bench::WallTimed(XargsTree)),
+                      "<= 0.80");
+    Bench::PrintRatio(
+        "hosttool catalog / xargs -P N md5sum, 20,000 files",
+        Bench::Interleave(10, Bench::WallTimed(OurCatalog), Bench::WallTimed(XargsCatalogTree)),
+        "<= 0.80");
+    Bench::PrintRatio("hosttool catalog / xargs -P N -n 100 md5sum, 20,000 files",
+                      Bench::Interleave(10, Bench::WallTimed(OurCatalog),
+                                        Bench::WallTimed(XargsBatchedCatalogTree)),
+                      "<= 0.80");
 }
 
 }  // namespace
@@ -150,14 +210,9 @@ int main(int argc, char** argv) {
 
     BenchData generated;
     data = &generated;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    PrintRatio(reporter, "BM_MD5Utils_OneFile/real_time", "BM_OpensslDgst_OneFile/real_time",
-               "MD5Utils / openssl dgst -md5", "<= 1.10");
-    PrintRatio(reporter, "BM_FilesMD5Generater_Tree/real_time", "BM_XargsMd5sum_Tree/real_time",
-               "FilesMD5Generater / xargs -P10 md5sum", "< 1.00");
+    PrintRatios();
     Orvel::Engine::Reset();
     return 0;
 }

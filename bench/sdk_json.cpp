@@ -3,15 +3,15 @@
 // parameters and channels) and a session envelope going out, a callback-key
 // answer and a session answer coming in. Each side builds its own form: the
 // bridge a parameter table, cjson a Lua table. After the runs the program
-// prints bridge / cjson for encoding and decoding.
+// prints bridge / cjson for encoding and decoding, from interleaved rounds.
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include "Interleaved.h"
 #include "native/NativeLibrary.h"
 #include "sdk/bridge/BridgeJson.h"
 
@@ -77,53 +77,63 @@ std::vector<ParamValue> BridgeTables() {
     return tables;
 }
 
-void BM_BridgeEncode(benchmark::State& state) {
-    const std::vector<ParamValue> tables = BridgeTables();
+// One pass of each side over its envelopes, as the benchmarks and the ratio
+// rounds run it.
+struct BridgeEncoder {
+    std::vector<ParamValue> tables = BridgeTables();
     std::string out;
-    for (auto _ : state) {
+    void operator()() {
         for (const ParamValue& table : tables) {
             out.clear();
             BridgeJson::Write(table, out);
             benchmark::DoNotOptimize(out.data());
         }
     }
+};
+
+void CjsonEncode() {
+    Cjson& cjson = TheCjson();
+    lua_State* L = cjson.L;
+    for (int table : cjson.tables) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, cjson.encode);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+        lua_call(L, 1, 1);
+        benchmark::DoNotOptimize(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
 }
 
+void BridgeDecode() {
+    for (const std::string* text : kDecoded) {
+        ParamValue value = BridgeJson::Read(*text);
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void CjsonDecode() {
+    Cjson& cjson = TheCjson();
+    lua_State* L = cjson.L;
+    for (const std::string* text : kDecoded) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, cjson.decode);
+        lua_pushlstring(L, text->data(), text->size());
+        lua_call(L, 1, 1);
+        benchmark::DoNotOptimize(lua_topointer(L, -1));
+        lua_pop(L, 1);
+    }
+}
+
+void BM_BridgeEncode(benchmark::State& state) {
+    BridgeEncoder encode;
+    for (auto _ : state) encode();
+}
 void BM_CjsonEncode(benchmark::State& state) {
-    Cjson& cjson = TheCjson();
-    lua_State* L = cjson.L;
-    for (auto _ : state) {
-        for (int table : cjson.tables) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, cjson.encode);
-            lua_rawgeti(L, LUA_REGISTRYINDEX, table);
-            lua_call(L, 1, 1);
-            benchmark::DoNotOptimize(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-    }
+    for (auto _ : state) CjsonEncode();
 }
-
 void BM_BridgeDecode(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const std::string* text : kDecoded) {
-            ParamValue value = BridgeJson::Read(*text);
-            benchmark::DoNotOptimize(value);
-        }
-    }
+    for (auto _ : state) BridgeDecode();
 }
-
 void BM_CjsonDecode(benchmark::State& state) {
-    Cjson& cjson = TheCjson();
-    lua_State* L = cjson.L;
-    for (auto _ : state) {
-        for (const std::string* text : kDecoded) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, cjson.decode);
-            lua_pushlstring(L, text->data(), text->size());
-            lua_call(L, 1, 1);
-            benchmark::DoNotOptimize(lua_topointer(L, -1));
-            lua_pop(L, 1);
-        }
-    }
+    for (auto _ : state) CjsonDecode();
 }
 
 BENCHMARK(BM_BridgeEncode);
@@ -131,36 +141,25 @@ BENCHMARK(BM_CjsonEncode);
 BENCHMARK(BM_BridgeDecode);
 BENCHMARK(BM_CjsonDecode);
 
-// Prints as usual and keeps each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    double Ratio(const std::string& ours, const std::string& theirs) const {
-        const auto a = nanoseconds.find(ours);
-        const auto b = nanoseconds.find(theirs);
-        if (a == nanoseconds.end() || b == nanoseconds.end() || b->second == 0) return 0;
-        return a->second / b->second;
-    }
-
-    std::map<std::string, double> nanoseconds;
-};
+// A round: many passes on this thread, long enough for its processor clock.
+template <class Pass>
+Bench::Timed Passes(Pass pass) {
+    return Bench::ThreadTimed([pass]() mutable {
+        for (int i = 0; i < 20000; ++i) pass();
+    });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nbridge JSON / lua-cjson, encoding request envelopes: %.2fx\n",
-                reporter.Ratio("BM_BridgeEncode", "BM_CjsonEncode"));
-    std::printf("bridge JSON / lua-cjson, decoding answer envelopes:  %.2fx\n",
-                reporter.Ratio("BM_BridgeDecode", "BM_CjsonDecode"));
+    std::printf("\n");
+    Bench::PrintRatio("bridge JSON / lua-cjson, encoding request envelopes",
+                      Bench::Interleave(30, Passes(BridgeEncoder()), Passes(CjsonEncode)));
+    Bench::PrintRatio("bridge JSON / lua-cjson, decoding answer envelopes",
+                      Bench::Interleave(30, Passes(BridgeDecode), Passes(CjsonDecode)));
     return 0;
 }

@@ -1,10 +1,11 @@
-// What one tick of TimerMgr costs with 10,000 interval timers due at staggered
-// times and 1,000 frame timers, next to a binary heap (std::priority_queue,
-// ties broken by sequence number) that fires the same timers in the same
-// order. A second benchmark makes every interval timer due at every tick, so
-// the whole list is re-placed each time: its time per timer must stay flat as
-// the list grows. After the runs the program checks that both schedulers fire
-// in the same order and prints the TimerMgr / heap ratio.
+// What one tick of TimerMgr costs with 1,000, 10,000 and 100,000 interval
+// timers due at staggered times and a tenth as many frame timers, next to a
+// binary heap (std::priority_queue, ties broken by sequence number) that fires
+// the same timers in the same order. A second benchmark makes every interval
+// timer due at every tick, so all of them are queued again each time: its time
+// per timer may grow only with log n. After the runs (also under
+// --benchmark_repetitions) the program checks that both schedulers fire in the
+// same order and prints the TimerMgr / heap ratio at each size (target <= 1.2).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,17 +22,21 @@
 
 namespace {
 
-constexpr int kIntervalTimers = 10000;
-constexpr int kFrameTimers = 1000;
+constexpr int kSizes[] = {1000, 10000, 100000};
 constexpr float kFrameTime = 1.0f / 60;
 // Enough ticks for every timer to have fired at least once.
 constexpr int kWarmUpTicks = 120;
 
 using Callback = TimerMgr::Callback;
 
-// Intervals spread over [0.5, 1.5) s; 7919 is prime to 10000, so no two alike.
+// Intervals spread over [0.5, 1.5) s; 7919 is prime to 10000, so a pattern
+// of 10,000 different ones.
 float Interval(int i) {
     return 0.5f + static_cast<float>((i * 7919) % 10000) / 10000.0f;
+}
+
+int FrameTimers(int intervalTimers) {
+    return intervalTimers / 10;
 }
 
 // Interval timers on a min-heap of (due time, latest sequence first): a timer
@@ -99,9 +104,10 @@ template <class MakeCallback>
 std::shared_ptr<TimerMgr> MakeTimerMgr(int intervalTimers, float (*interval)(int),
                                        MakeCallback makeCallback) {
     auto manager = std::make_shared<TimerMgr>();
-    for (int i = 0; i < kFrameTimers; ++i) manager->CreateTimer(makeCallback(i), 0);
+    const int frameTimers = FrameTimers(intervalTimers);
+    for (int i = 0; i < frameTimers; ++i) manager->CreateTimer(makeCallback(i), 0);
     for (int i = 0; i < intervalTimers; ++i)
-        manager->CreateTimer(makeCallback(kFrameTimers + i), interval(i));
+        manager->CreateTimer(makeCallback(frameTimers + i), interval(i));
     return manager;
 }
 
@@ -109,9 +115,10 @@ template <class MakeCallback>
 std::unique_ptr<HeapTimers> MakeHeap(int intervalTimers, float (*interval)(int),
                                      MakeCallback makeCallback) {
     auto heap = std::make_unique<HeapTimers>();
-    for (int i = 0; i < kFrameTimers; ++i) heap->AddFrame(makeCallback(i));
+    const int frameTimers = FrameTimers(intervalTimers);
+    for (int i = 0; i < frameTimers; ++i) heap->AddFrame(makeCallback(i));
     for (int i = 0; i < intervalTimers; ++i)
-        heap->AddInterval(makeCallback(kFrameTimers + i), interval(i));
+        heap->AddInterval(makeCallback(frameTimers + i), interval(i));
     return heap;
 }
 
@@ -121,21 +128,25 @@ auto Accumulate() {
     return [](int) { return Callback([](float dt) { g_sink += dt; }); };
 }
 
+void SizeArgs(benchmark::internal::Benchmark* b) {
+    for (const int n : kSizes) b->Arg(n);
+}
+
 void BM_TimerMgrTick(benchmark::State& state) {
-    const auto manager = MakeTimerMgr(kIntervalTimers, Interval, Accumulate());
+    const auto manager = MakeTimerMgr(static_cast<int>(state.range(0)), Interval, Accumulate());
     for (int i = 0; i < kWarmUpTicks; ++i) manager->Update();
     for (auto _ : state) manager->Update();
     benchmark::DoNotOptimize(g_sink);
 }
-BENCHMARK(BM_TimerMgrTick);
+BENCHMARK(BM_TimerMgrTick)->Apply(SizeArgs);
 
 void BM_HeapTick(benchmark::State& state) {
-    const auto heap = MakeHeap(kIntervalTimers, Interval, Accumulate());
+    const auto heap = MakeHeap(static_cast<int>(state.range(0)), Interval, Accumulate());
     for (int i = 0; i < kWarmUpTicks; ++i) heap->Tick(kFrameTime);
     for (auto _ : state) heap->Tick(kFrameTime);
     benchmark::DoNotOptimize(g_sink);
 }
-BENCHMARK(BM_HeapTick);
+BENCHMARK(BM_HeapTick)->Apply(SizeArgs);
 
 // Every interval timer due at every tick: the walk fires them all and the
 // re-sort places all of them again.
@@ -151,16 +162,16 @@ void BM_TimerMgrTickAllDue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     benchmark::DoNotOptimize(g_sink);
 }
-BENCHMARK(BM_TimerMgrTickAllDue)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_TimerMgrTickAllDue)->Apply(SizeArgs)->Complexity(benchmark::oNLogN);
 
 // Both schedulers, given the same timers, fire them in the same order.
-bool SameFiringOrder() {
+bool SameFiringOrder(int intervalTimers) {
     std::vector<int> byManager, byHeap;
     const auto recordInto = [](std::vector<int>& fired) {
         return [&fired](int id) { return Callback([&fired, id](float) { fired.push_back(id); }); };
     };
-    const auto manager = MakeTimerMgr(kIntervalTimers, Interval, recordInto(byManager));
-    const auto heap = MakeHeap(kIntervalTimers, Interval, recordInto(byHeap));
+    const auto manager = MakeTimerMgr(intervalTimers, Interval, recordInto(byManager));
+    const auto heap = MakeHeap(intervalTimers, Interval, recordInto(byHeap));
     for (int i = 0; i < 600; ++i) {
         manager->Update();
         heap->Tick(kFrameTime);
@@ -175,18 +186,23 @@ double ThreadSeconds() {
 }
 
 // TimerMgr / heap from rounds that alternate the two, each side's fastest
-// round counted, so both meet the same machine load.
-double Ratio() {
-    const auto manager = MakeTimerMgr(kIntervalTimers, Interval, Accumulate());
-    const auto heap = MakeHeap(kIntervalTimers, Interval, Accumulate());
-    constexpr int kTicksPerRound = 200;
+// round counted, so both meet the same machine load. A round is about 2
+// million timer-ticks at every size.
+double Ratio(int intervalTimers) {
+    const auto manager = MakeTimerMgr(intervalTimers, Interval, Accumulate());
+    const auto heap = MakeHeap(intervalTimers, Interval, Accumulate());
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        manager->Update();
+        heap->Tick(kFrameTime);
+    }
+    const int ticksPerRound = 2000000 / intervalTimers;
     double best[2] = {1e9, 1e9};
     for (int round = 0; round < 30; ++round) {
         double start = ThreadSeconds();
-        for (int i = 0; i < kTicksPerRound; ++i) manager->Update();
+        for (int i = 0; i < ticksPerRound; ++i) manager->Update();
         best[0] = std::min(best[0], ThreadSeconds() - start);
         start = ThreadSeconds();
-        for (int i = 0; i < kTicksPerRound; ++i) heap->Tick(kFrameTime);
+        for (int i = 0; i < ticksPerRound; ++i) heap->Tick(kFrameTime);
         best[1] = std::min(best[1], ThreadSeconds() - start);
     }
     return best[0] / best[1];
@@ -203,9 +219,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const bool same = SameFiringOrder();
-    std::printf("\nTimerMgr and heap fire in the same order: %s\n", same ? "yes" : "NO");
-    std::printf("TimerMgr tick / heap tick (%d interval timers, %d frame timers): %.2fx\n",
-                kIntervalTimers, kFrameTimers, Ratio());
+    bool same = true;
+    std::printf("\nTimerMgr tick / heap tick (target <= 1.2):\n");
+    for (const int n : kSizes) {
+        const bool sameHere = SameFiringOrder(n);
+        same = same && sameHere;
+        std::printf("  %6d interval, %5d frame timers: %.2fx   same firing order: %s\n", n,
+                    FrameTimers(n), Ratio(n), sameHere ? "yes" : "NO");
+    }
     return same ? 0 : 1;
 }

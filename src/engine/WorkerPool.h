@@ -12,6 +12,9 @@ public:
     WorkerPool() = delete;
 
     static void Run(std::function<void()> work);
+    // How many pieces of work run at the same time: one per CPU the process
+    // may use (its affinity mask), at least one.
+    static int Concurrency();
     // Blocks until all work run so far (and work it started) has finished.
     // Not from inside the pool's own work.
     static void WaitIdle();

@@ -1,5 +1,6 @@
 #include "files/CatalogGenerator.h"
 
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -27,6 +28,21 @@ bool IsCatalogued(const fs::path& file) {
     return Extension(name) != ".meta" && name != "files.dbx" && name != "files.csv";
 }
 
+// Lists the catalogued files below root in the platform's order, adding each
+// to the catalogue and queueing it for its digest as it is found.
+void ListFiles(const fs::directory_entry& root, FileDatabase& database,
+               FilesMD5Generater& digests) {
+    // The walk's paths all begin with the root as given, so the relative
+    // name is what follows it.
+    const std::string rootPath = root.path().string();
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
+        if (!file.is_regular_file() || !IsCatalogued(file.path())) continue;
+        std::string path = file.path().string();
+        database.AddStreamingAssetFile(Framework::FileUtils::RelativePath(rootPath, path));
+        digests.AddFile(std::move(path));
+    }
+}
+
 }  // namespace
 
 Orvel::Task<std::shared_ptr<FileDatabase>> FileDatabaseGenerater::Generate(std::string rootPath) {
@@ -36,13 +52,26 @@ Orvel::Task<std::shared_ptr<FileDatabase>> FileDatabaseGenerater::Generate(std::
     const fs::directory_entry root(fs::absolute(rootPath));
     const std::string rootFullPath = root.path().string();
 
-    for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
-        if (!file.is_regular_file() || !IsCatalogued(file.path())) continue;
-        digests.AddFile(file.path().string());
-        database->AddStreamingAssetFile(Framework::FileUtils::RelativePath(root, file));
+    // The workers digest while the folder is still being listed. The run is
+    // awaited whatever the listing does, so no worker outlives the generater.
+    digests.BeginAdding();
+    auto run = digests.RunByTask();
+    std::exception_ptr listingError;
+    try {
+        ListFiles(root, *database, digests);
+    } catch (...) {
+        listingError = std::current_exception();
     }
-
-    co_await digests.RunByTask();
+    digests.EndAdding();
+    std::exception_ptr digestError;
+    try {
+        co_await run;
+    } catch (...) {
+        digestError = std::current_exception();
+    }
+    // A failed listing is the task's error, as when it came before the digests.
+    if (listingError) std::rethrow_exception(listingError);
+    if (digestError) std::rethrow_exception(digestError);
 
     for (const auto& [path, digest] : digests.FileMD5s())
         database->SetFileMD5Size(Framework::FileUtils::RelativePath(rootFullPath, path),

@@ -13,8 +13,8 @@ public:
     // Catalogues every file below rootPath at all depths except ".meta" files
     // and the catalogue's own "files.dbx" and "files.csv". The folder is
     // listed on the calling thread, the files are digested by up to 10
-    // workers, and the task completes on the main thread (it needs frames to
-    // run). Entries keep the listing order. Any error (a missing folder, an
+    // workers while it is listed, and the task completes on the main thread
+    // (it needs frames to run). Entries keep the listing order. Any error (a missing folder, an
     // unreadable file) fails the task.
     Orvel::Task<std::shared_ptr<FileDatabase>> Generate(std::string rootPath);
 };

@@ -10,8 +10,9 @@
 #include "files/ReadOnlyFile.h"
 
 Orvel::Task<void> FilesMD5Generater::RunByTask() {
-    const auto queued = static_cast<int64_t>(m_FileQueue.unsafe_size());
-    const int64_t workerCount = std::min<int64_t>(m_TaskCount, queued);
+    const auto queued = static_cast<int64_t>(m_FileQueue.Size());
+    const bool adding = m_FileQueue.IsOpen();
+    const int64_t workerCount = adding ? m_TaskCount : std::min<int64_t>(m_TaskCount, queued);
 
     std::vector<Orvel::Task<void>> workers;
     for (int64_t i = 0; i < workerCount; ++i) workers.push_back(RunWorker(this));
@@ -34,7 +35,7 @@ Orvel::Task<void> FilesMD5Generater::RunWorker(FilesMD5Generater* generater) {
 
 void FilesMD5Generater::DigestQueuedFiles() {
     std::string path;
-    while (m_FileQueue.try_pop(path)) DigestFile(path);
+    while (m_FileQueue.Pop(path)) DigestFile(path);
 }
 
 void FilesMD5Generater::DigestFile(const std::string& path) {
@@ -46,4 +47,44 @@ void FilesMD5Generater::DigestFile(const std::string& path) {
         throw std::length_error("FilesMD5Generater: file too large to record: " + path);
     std::string digest = Framework::MD5Utils::GetFileMD5(file);
     m_FileMD5s.insert({path, {std::move(digest), static_cast<int32_t>(length)}});
+}
+
+void FilesMD5Generater::PathQueue::Push(std::string path) {
+    std::lock_guard lock(mutex_);
+    paths_.push_back(std::move(path));
+    if (waiting_ > 0) added_.notify_one();
+}
+
+bool FilesMD5Generater::PathQueue::Pop(std::string& path) {
+    std::unique_lock lock(mutex_);
+    if (paths_.empty() && open_) {
+        ++waiting_;
+        added_.wait(lock, [this] { return !paths_.empty() || !open_; });
+        --waiting_;
+    }
+    if (paths_.empty()) return false;
+    path = std::move(paths_.front());
+    paths_.pop_front();
+    return true;
+}
+
+void FilesMD5Generater::PathQueue::Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+}
+
+void FilesMD5Generater::PathQueue::Close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+    added_.notify_all();
+}
+
+bool FilesMD5Generater::PathQueue::IsOpen() {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+std::size_t FilesMD5Generater::PathQueue::Size() {
+    std::lock_guard lock(mutex_);
+    return paths_.size();
 }

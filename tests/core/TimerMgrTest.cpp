@@ -1,12 +1,15 @@
 #include "core/tasks/TimerMgr.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,15 +60,6 @@ protected:
             fired.push_back(name);
             arguments.push_back(argument);
         };
-    }
-
-    // Puts a record straight into the interval list, already in place.
-    static void Place(TimerMgr& manager, uint32_t id, TimerMgr::Callback callback, float next,
-                      float interval = 1) {
-        TimerMgr::InvertalTimer& timer =
-            manager.invertalTimeList.emplace_back(id, std::move(callback), interval, 0.0f);
-        timer.NextTime = next;
-        timer.IsChange = false;
     }
 
     Strings fired;
@@ -339,27 +333,38 @@ INSTANTIATE_TEST_SUITE_P(TimerMgr, TimerRemovalTest,
 
 struct AheadCase {
     std::string what;
-    bool killed;
-    bool active;
+    bool ahead;   // a timer due later than the clock, queued before the tick
+    bool killed;  // ... and removed before the tick
     bool behindFires;
 };
 
 class IntervalWalkTest : public TimerMgrTest, public ::testing::WithParamInterface<AheadCase> {};
 
+// Timers created during the walk come after every queued timer; one of them
+// can be due at once when its interval is lost in the clock's rounding (at
+// 2^24 s a float clock moves in steps of 2 s).
 TEST_P(IntervalWalkTest, RecordAheadOfADueOneStopsTheWalkOnlyWhenLivingAndNotDue) {
     const AheadCase& c = GetParam();
-    Place(*Timers(), 1, Log("ahead"), 1.0f);
-    Timers()->invertalTimeList[0].IsKilled = c.killed;
-    Timers()->invertalTimeList[0].IsActive = c.active;
-    Place(*Timers(), 2, Log("behind"), 0.25f);
-    Tick(0.5f);
-    EXPECT_EQ(fired, c.behindFires ? Strings{"behind"} : Strings{});
+    Tick(16777216.0f);
+    if (c.ahead) {
+        const uint32_t ahead = Timers()->CreateTimer(Log("ahead"), 8.0f);
+        if (c.killed) Timers()->RemoveTimer(ahead);
+    }
+    Timers()->CreateTimer(
+        [this](float) {
+            if (fired.empty()) Timers()->CreateTimer(Log("behind"), 0.5f);
+            fired.push_back("spawner");
+        },
+        2.0f);
+    Tick(2.0f);
+    ASSERT_EQ(Timers()->CurTime + 0.5f, Timers()->CurTime) << "the interval is lost in rounding";
+    EXPECT_EQ(fired, c.behindFires ? (Strings{"spawner", "behind"}) : Strings{"spawner"});
 }
 
 INSTANTIATE_TEST_SUITE_P(TimerMgr, IntervalWalkTest,
                          ::testing::Values(AheadCase{"Killed", true, true, true},
-                                           AheadCase{"Inactive", false, false, true},
-                                           AheadCase{"LivingNotDue", false, true, false}),
+                                           AheadCase{"NothingAhead", false, false, true},
+                                           AheadCase{"LivingNotDue", true, false, false}),
                          [](const auto& info) { return info.param.what; });
 
 TEST_F(TimerMgrTest, FixedManagerTimersNeverFire) {
@@ -485,28 +490,211 @@ std::vector<Slot> RandomList(std::mt19937& random) {
     return list;
 }
 
+// The unchanged records are timers queued at an earlier tick; the changed
+// ones are timers whose due times were set since (here: created), in list
+// order. One tick at which all are due fires them in the queue's order.
 TEST_F(TimerMgrTest, ResortPlacesRecordsAsTakingThemOutOneByOneWould) {
     std::mt19937 random(20240611);
     for (int round = 0; round < 2000; ++round) {
         const std::vector<Slot> list = RandomList(random);
         ResetManagers();
         const auto manager = Timers();
-        const auto noop = [](float) {};
-        for (const Slot& s : list) {
-            Place(*manager, s.id, noop, s.next);
-            manager->invertalTimeList.back().IsChange = s.changed;
-            // Killed records take part like any other.
-            manager->invertalTimeList.back().IsKilled = s.id % 4 == 0;
-        }
-        manager->isChange = true;
-        manager->Update();  // clock 0: nothing is due, only the re-sort runs
+        std::vector<uint32_t> ids, killed;
+        const auto create = [&](const Slot& s) {
+            const uint32_t id =
+                manager->CreateTimer([&ids, s](float) { ids.push_back(s.id); }, s.next);
+            if (s.id % 4 == 0) killed.push_back(id);
+        };
+        // Of timers queued together and due together the last one queued
+        // fires first: created backwards, they keep the list's order.
+        for (auto s = list.rbegin(); s != list.rend(); ++s)
+            if (!s->changed) create(*s);
+        Tick(0);  // clock 0: nothing is due, only the queueing runs
+        for (const Slot& s : list)
+            if (s.changed) create(s);
+        // Killed records take part like any other: queued ones and new ones.
+        for (const uint32_t id : killed) manager->RemoveTimer(id);
+        Tick(5.0f);
 
-        std::vector<uint32_t> ids;
-        for (const auto& t : manager->invertalTimeList) {
-            ids.push_back(t.Id);
-            EXPECT_FALSE(t.IsChange);
+        std::vector<uint32_t> expected = ResortStepByStep(list);
+        std::erase_if(expected, [](uint32_t id) { return id % 4 == 0; });
+        ASSERT_EQ(ids, expected) << "round " << round;
+        EXPECT_EQ(manager->invertalTimeList.size(), list.size() - (list.size() / 4))
+            << "removed records are gone after the tick";
+    }
+}
+
+// The timer lists written out as specified: records in creation order, walks
+// by index, removal by mark and sweep, and the re-sort record by record (run
+// before the interval walk too, as the manager does).
+class ListTimers {
+public:
+    void Create(uint32_t id, TimerMgr::Callback callback, float interval) {
+        if (interval > 0) {
+            intervals_.push_back({id, std::move(callback), interval, clock_, clock_ + interval});
+            isChange_ = true;
+            return;
         }
-        ASSERT_EQ(ids, ResortStepByStep(list)) << "round " << round;
+        frames_.push_back({id, std::move(callback), frame_});
+    }
+    void Remove(uint32_t id) {
+        for (Frame& f : frames_)
+            if (f.id == id) return void(f.killed = framesDirty_ = true);
+        for (Interval& t : intervals_)
+            if (t.id == id) return void(t.killed = intervalsDirty_ = true);
+    }
+    void Clear() {
+        frames_.clear();
+        intervals_.clear();
+    }
+    void Update() {
+        const float step = Orvel::Time::deltaTime();
+        frame_ = Orvel::Time::frameCount();
+        clock_ += step;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            if (frames_[i].killed || frames_[i].frame >= frame_) continue;
+            const TimerMgr::Callback callback = frames_[i].callback;
+            callback(step);
+        }
+        Resort();
+        for (std::size_t i = 0; i < intervals_.size(); ++i) {
+            Interval& t = intervals_[i];
+            if (t.killed) continue;
+            if (t.next > clock_) break;
+            const float since = clock_ - t.previous;
+            t.previous = clock_;
+            t.next += t.interval;
+            t.changed = isChange_ = true;
+            const TimerMgr::Callback callback = t.callback;
+            callback(since);
+        }
+        const auto killed = [](const auto& timer) { return timer.killed; };
+        if (std::exchange(framesDirty_, false)) std::erase_if(frames_, killed);
+        if (std::exchange(intervalsDirty_, false)) std::erase_if(intervals_, killed);
+        Resort();
+    }
+
+private:
+    struct Frame {
+        uint32_t id;
+        TimerMgr::Callback callback;
+        int32_t frame;
+        bool killed = false;
+    };
+    struct Interval {
+        uint32_t id;
+        TimerMgr::Callback callback;
+        float interval, previous, next;
+        bool killed = false, changed = true;
+    };
+    void Resort() {
+        if (!std::exchange(isChange_, false)) return;
+        std::size_t i = 0;
+        while (i < intervals_.size()) {
+            if (!intervals_[i].changed) {
+                ++i;
+                continue;
+            }
+            Interval taken = std::move(intervals_[i]);
+            intervals_.erase(intervals_.begin() + static_cast<std::ptrdiff_t>(i));
+            const auto place = std::find_if(intervals_.begin(), intervals_.end(),
+                                            [&](const Interval& t) {
+                                                return !t.changed && t.next >= taken.next;
+                                            });
+            const auto at = static_cast<std::size_t>(place - intervals_.begin());
+            taken.changed = false;
+            intervals_.insert(place, std::move(taken));
+            if (at < i) ++i;
+        }
+    }
+    std::vector<Frame> frames_;
+    std::vector<Interval> intervals_;
+    float clock_ = 0;
+    int32_t frame_ = 0;
+    bool framesDirty_ = false, intervalsDirty_ = false, isChange_ = false;
+};
+
+// One side of the comparison: the manager, or the lists above. Each timer's
+// callback logs its call and then, decided by (id, call number) alone, may
+// create or remove timers, empty the manager, or throw.
+class Side {
+public:
+    explicit Side(std::shared_ptr<TimerMgr> manager) : manager_(std::move(manager)) {}
+    Side() = default;
+
+    uint32_t Create(float interval) {
+        TimerMgr::Callback callback = [this, id = nextId_ + 1](float argument) {
+            Called(id, argument);
+        };
+        ++nextId_;
+        if (!manager_) {
+            lists_.Create(nextId_, std::move(callback), interval);
+            return nextId_;
+        }
+        return manager_->CreateTimer(std::move(callback), interval);
+    }
+    void Remove(uint32_t id) { manager_ ? manager_->RemoveTimer(id) : lists_.Remove(id); }
+    void Update() {
+        try {
+            manager_ ? manager_->Update() : lists_.Update();
+        } catch (const std::runtime_error&) {
+            log.push_back("threw");
+        }
+    }
+
+    Strings log;
+
+private:
+    static float Interval(uint32_t pick) {
+        return std::array{0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 1.0f}[pick % 6];
+    }
+    void Called(uint32_t id, float argument) {
+        const int call = calls_[id]++;
+        log.push_back(std::to_string(id) + ":" + std::to_string(argument));
+        const uint32_t roll = (id * 2654435761u) ^ (static_cast<uint32_t>(call) * 40503u);
+        switch (roll % 23) {
+            case 0:
+            case 1: log.push_back("made " + std::to_string(Create(Interval(roll >> 8)))); break;
+            case 2:
+            case 3: Remove((roll >> 8) % (nextId_ + 2)); break;
+            case 4: Remove(id); break;
+            case 5: throw std::runtime_error("callback failed");
+            case 6:
+                if (roll % 7 == 0) manager_ ? manager_->UnInit() : lists_.Clear();
+                break;
+        }
+    }
+
+    std::shared_ptr<TimerMgr> manager_;
+    ListTimers lists_;
+    uint32_t nextId_ = 0;
+    std::unordered_map<uint32_t, int> calls_;
+};
+
+TEST_F(TimerMgrTest, FiresAsTheSpecifiedListsOnRandomRuns) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> op(0, 9), pick(0, 1 << 20);
+    for (int run = 0; run < 300; ++run) {
+        ResetManagers();
+        Side manager(Timers()), lists;
+        for (int step = 0; step < 80; ++step) {
+            const int o = op(random);
+            const auto p = static_cast<uint32_t>(pick(random));
+            if (o < 3) {
+                const float interval = std::array{0.0f, 0.125f, 0.25f, 0.5f, 0.75f}[p % 5];
+                EXPECT_EQ(manager.Create(interval), lists.Create(interval));
+            } else if (o < 5) {
+                const uint32_t id = p % (TimerMgr::UniqueID + 3);
+                manager.Remove(id);
+                lists.Remove(id);
+            } else {
+                // Now and then a second tick in the same frame.
+                if (o != 9) Orvel::Engine::RunFrame(std::array{0.0f, 0.125f, 0.25f, 1.0f}[p % 4]);
+                manager.Update();
+                lists.Update();
+            }
+        }
+        ASSERT_EQ(manager.log, lists.log) << "run " << run;
     }
 }
 

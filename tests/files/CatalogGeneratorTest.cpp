@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineFixture.h"
+#include "files/MD5Utils.h"
 
 namespace {
 
@@ -105,6 +106,25 @@ TEST_F(CatalogGeneratorTest, EveryOtherFileIsListedByRelativeNameWithDigestAndSi
         EXPECT_EQ(Kind::BaseContent, entry->PathType);
         EXPECT_EQ("", entry->BasePathAssetPack);
         EXPECT_EQ("", entry->BasePathWeb);
+    }
+}
+
+TEST_F(CatalogGeneratorTest, ManyFilesDigestedTogetherKeepTheListingOrder) {
+    // Sizes that vary widely, so the digests finish out of listing order.
+    for (int i = 0; i < 400; ++i)
+        Write("d" + std::to_string(i % 9) + "/e" + std::to_string(i % 4) + "/f" + std::to_string(i),
+              std::string(static_cast<std::size_t>((i * 7919) % 70000), static_cast<char>(i)));
+    std::vector<std::string> listed;
+    for (const auto& file : fs::recursive_directory_iterator(root))
+        if (file.is_regular_file()) listed.push_back(fs::relative(file.path(), root).string());
+
+    const auto db = Generate(root.string());
+    ASSERT_NE(nullptr, db);
+    EXPECT_EQ(listed, Names(*db));
+    for (const auto& entry : db->FileDescriptions()) {
+        const fs::path file = root / entry->Name;
+        EXPECT_EQ(Framework::MD5Utils::GetFileMD5(file.string()), entry->MD5) << entry->Name;
+        EXPECT_EQ(static_cast<int32_t>(fs::file_size(file)), entry->Size) << entry->Name;
     }
 }
 

@@ -182,4 +182,34 @@ TEST_F(FilesMD5GeneraterTest, AnUnreadableFileFailsTheRunAfterTheOthersAreDone) 
     EXPECT_EQ(generater.FileMD5s().size(), paths.size()) << "the other workers emptied the queue";
 }
 
+TEST_F(FilesMD5GeneraterTest, WhileAddingIdleWorkersWaitForPathsQueuedLater) {
+    const std::vector<std::string> paths = MakeTree(60);
+    FilesMD5Generater generater(4);
+    generater.BeginAdding();
+    const auto run = generater.RunByTask();
+    for (std::size_t i = 0; i < 30; ++i) generater.AddFile(paths[i]);
+    // The workers empty the queue, then wait rather than end.
+    while (generater.FileMD5s().size() < 30) std::this_thread::yield();
+    Frames(3);
+    EXPECT_FALSE(run.IsCompleted());
+
+    for (std::size_t i = 30; i < paths.size(); ++i) generater.AddFile(paths[i]);
+    generater.EndAdding();
+    Finish(run);
+    EXPECT_NO_THROW(run.GetResult());
+    ASSERT_EQ(generater.FileMD5s().size(), paths.size());
+    for (const auto& path : paths)
+        EXPECT_EQ(generater.FileMD5s().at(path).first, MD5Utils::GetFileMD5(path)) << path;
+}
+
+TEST_F(FilesMD5GeneraterTest, AddingEndedWithNothingQueuedCompletes) {
+    FilesMD5Generater generater(4);
+    generater.BeginAdding();
+    const auto run = generater.RunByTask();
+    generater.EndAdding();
+    Finish(run);
+    EXPECT_NO_THROW(run.GetResult());
+    EXPECT_TRUE(generater.FileMD5s().empty());
+}
+
 }  // namespace
