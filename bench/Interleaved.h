@@ -15,7 +15,19 @@
 #include <functional>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 namespace Bench {
+
+// The Google Benchmark runs a program starts with; false when the command
+// line held arguments that they do not know (reported already).
+inline bool RunBenchmarks(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
 
 // Runs one side once and answers the seconds it took, on whatever clock the
 // side is measured by.

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CountingNew.h"
+#include "Interleaved.h"
 #include "native/LuaClass.h"
 
 namespace {
@@ -260,10 +261,7 @@ double AllocationsPerCall(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv)) return 1;
 
     const char* pairs[][3] = {
         {"free function (5 numbers -> 3)", "mix", "rawMix"},

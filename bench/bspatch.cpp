@@ -193,10 +193,7 @@ BENCHMARK(BM_BspatchTool)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv)) return 1;
     TheFiles();
     std::printf("\n");
     PrintReport();

@@ -6,9 +6,10 @@
 // tables of 25,000 rows each, the key choosing the table; SQLite and the
 // plain Lua table hold all 100,000 rows in one table.
 //
-// After the runs the program prints the ratios (measured in alternating
-// rounds, each side's fastest counted), the page-cache hit rates and what
-// opening a table read.
+// After the runs the program prints the ratios (measured in interleaved
+// rounds, whatever the runs' flags), the page-cache hit rates and what
+// opening a table read. Built without SQLite (libsqlite3-dev), it runs
+// without that anchor.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,8 +27,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#if HOST_BENCH_SQLITE
 #include <sqlite3.h>
+#endif
 
+#include "Interleaved.h"
 #include "TableWriter.h"
 #include "config/KeyStruct.h"
 #include "config/NCTable.h"
@@ -114,12 +117,6 @@ std::vector<int32_t> RandomKeys(int32_t count, int32_t lowest, int32_t highest) 
     return keys;
 }
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // ------------------------------------------------------------------ set-up
 
 // A package folder holding the four tables, the file system over it and the
@@ -164,6 +161,7 @@ struct Package {
     Package& operator=(const Package&) = delete;
 };
 
+#if HOST_BENCH_SQLITE
 // The same rows in SQLite, one table, looked up by rowid through a prepared
 // statement.
 struct Sqlite {
@@ -236,13 +234,16 @@ private:
         sqlite3_reset(insert);
     }
 };
+#endif
 
 // The scripts' side: the four tables through "luaconfig", with each table's
 // row cache filled, and a plain Lua table of the same row tables by id.
 constexpr const char* kScripts = R"(
     local cfg = require "luaconfig"
     local SHARD_ROWS = ...
-    shards, caches, plain = {}, {}, {}
+    -- Kept in locals, as a script that cares about speed keeps them; the
+    -- plain table too.
+    local shards, caches, plain = {}, {}, {}
     for s = 1, 4 do
         shards[s] = cfg.get_table("bench_" .. (s - 1), "Config/bench_" .. (s - 1) .. ".bytes")
         caches[s] = {}
@@ -331,7 +332,9 @@ private:
 
 // Made and removed by main, around the runs.
 Package* g_package = nullptr;
+#if HOST_BENCH_SQLITE
 Sqlite* g_sqlite = nullptr;
+#endif
 Scripts* g_scripts = nullptr;
 std::vector<int32_t> g_randomKeys;
 std::vector<int32_t> g_hotKeys;
@@ -362,11 +365,13 @@ int64_t CppBatch(const std::vector<int32_t>& keys) {
     return sum;
 }
 
+#if HOST_BENCH_SQLITE
 int64_t SqliteBatch(const std::vector<int32_t>& keys) {
     int64_t sum = 0;
     for (int32_t i = 0; i < kBatch; ++i) sum += g_sqlite->Lookup(keys[static_cast<size_t>(i)]);
     return sum;
 }
+#endif
 
 // The page-cache hit rate of what `run` reads: row reads that found their
 // page cached, of all row reads.
@@ -400,6 +405,7 @@ void BM_CppPrimaryKey_Random(benchmark::State& state) {
 void BM_CppPrimaryKey_HotSet(benchmark::State& state) {
     CppLookups(state, g_hotKeys);
 }
+#if HOST_BENCH_SQLITE
 void SqliteLookups(benchmark::State& state, const std::vector<int32_t>& keys) {
     for (auto _ : state) benchmark::DoNotOptimize(SqliteBatch(keys));
     state.SetItemsProcessed(state.iterations() * kBatch);
@@ -411,6 +417,9 @@ void BM_SqliteRowid_Random(benchmark::State& state) {
 void BM_SqliteRowid_HotSet(benchmark::State& state) {
     SqliteLookups(state, g_hotKeys);
 }
+BENCHMARK(BM_SqliteRowid_Random);
+BENCHMARK(BM_SqliteRowid_HotSet);
+#endif
 
 void ScriptLookups(benchmark::State& state, const Lua::Function& loop) {
     HitRate hits;
@@ -448,8 +457,6 @@ void BM_OpenTable(benchmark::State& state) {
 
 BENCHMARK(BM_CppPrimaryKey_Random);
 BENCHMARK(BM_CppPrimaryKey_HotSet);
-BENCHMARK(BM_SqliteRowid_Random);
-BENCHMARK(BM_SqliteRowid_HotSet);
 BENCHMARK(BM_LuaConfig_CachedRows);
 BENCHMARK(BM_LuaConfig_DecodeEachRow);
 BENCHMARK(BM_LuaPlainTable);
@@ -459,48 +466,47 @@ BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------- the report
 
-// How many times slower `slow` is than `fast`, from rounds that alternate the
-// two: on a busy machine the benchmarks above, run one after the other, meet
-// different loads.
-double Ratio(const std::function<void()>& slow, const std::function<void()>& fast) {
-    double best[2] = {1e9, 1e9};
-    for (int round = 0; round < 30; ++round) {
-        for (int side = 0; side < 2; ++side) {
-            const double start = ThreadSeconds();
-            (side == 0 ? slow : fast)();
-            best[side] = std::min(best[side], ThreadSeconds() - start);
-        }
-    }
-    return best[0] / best[1];
-}
+constexpr int kRounds = 30;
 
-// One way of looking keys up, over one set of keys.
-using Batch = std::function<void()>;
+// One way of looking keys up, over one set of keys, timed on this thread.
 template <class Lookup>
-Batch Over(Lookup lookup, const std::vector<int32_t>& keys) {
-    return [lookup, &keys] { benchmark::DoNotOptimize(lookup(keys)); };
+Bench::Timed Over(Lookup lookup, const std::vector<int32_t>& keys) {
+    return Bench::ThreadTimed([lookup, &keys] { benchmark::DoNotOptimize(lookup(keys)); });
 }
-Batch Script(const Lua::Function& loop) {
-    return [&loop] { benchmark::DoNotOptimize(loop.Call<int64_t>()); };
+Bench::Timed Script(const Lua::Function& loop) {
+    return Bench::ThreadTimed([&loop] { benchmark::DoNotOptimize(loop.Call<int64_t>()); });
 }
 
 void PrintReport() {
-    const Batch cpp[] = {Over(CppBatch, g_randomKeys), Over(CppBatch, g_hotKeys)};
-    const Batch sqlite[] = {Over(SqliteBatch, g_randomKeys), Over(SqliteBatch, g_hotKeys)};
-    const Batch lua[] = {Script(g_scripts->configLookup), Script(g_scripts->configLookupHot)};
-    const Batch plain[] = {Script(g_scripts->plainLookup), Script(g_scripts->plainLookupHot)};
+    const Bench::Timed cpp[] = {Over(CppBatch, g_randomKeys), Over(CppBatch, g_hotKeys)};
+    const Bench::Timed lua[] = {Script(g_scripts->configLookup),
+                                Script(g_scripts->configLookupHot)};
+    const Bench::Timed plain[] = {Script(g_scripts->plainLookup),
+                                  Script(g_scripts->plainLookupHot)};
+    const char* sets[] = {"random keys", "hot set"};
     HitRate hits[2];
     for (int set = 0; set < 2; ++set) hits[set].Measure(cpp[set]);
 
-    std::printf("\nprimary-key lookups, %d rows of 12 fields     random keys   hot set (%d rows)\n",
-                kRows, kHotRows);
-    std::printf("  SQLite rowid time / C++ lookup time        %8.2fx   %8.2fx   (target >= 10x)\n",
-                Ratio(sqlite[0], cpp[0]), Ratio(sqlite[1], cpp[1]));
-    std::printf("  luaconfig time / plain Lua table time      %8.2fx   %8.2fx   (target <= 3x)\n",
-                Ratio(lua[0], plain[0]), Ratio(lua[1], plain[1]));
+    std::printf("\nprimary-key lookups, %d rows of 12 fields; hot set: %d rows\n", kRows, kHotRows);
+#if HOST_BENCH_SQLITE
+    const Bench::Timed sqlite[] = {Over(SqliteBatch, g_randomKeys), Over(SqliteBatch, g_hotKeys)};
+    const char* sqliteTargets[] = {">= 5x", ">= 15x"};
+    for (int set = 0; set < 2; ++set) {
+        const std::string label = std::string("SQLite rowid time / C++ lookup time, ") + sets[set];
+        Bench::PrintRatio(label.c_str(), Bench::Interleave(kRounds, sqlite[set], cpp[set]),
+                          sqliteTargets[set]);
+    }
+#else
+    std::printf("(built without SQLite: no SQLite anchor)\n");
+#endif
+    for (int set = 0; set < 2; ++set) {
+        const std::string label =
+            std::string("luaconfig time / plain Lua table time, ") + sets[set];
+        Bench::PrintRatio(label.c_str(), Bench::Interleave(kRounds, lua[set], plain[set]), "<= 3x");
+    }
     std::printf(
-        "  page-cache hit rate of the C++ lookups     %8.1f%%   %8.1f%%   (cache: 64 of %d "
-        "pages)\n",
+        "page-cache hit rate of the C++ lookups: %.1f%% random, %.1f%% hot set (cache: 64 "
+        "of %d pages)\n",
         100 * hits[0].Rate(), 100 * hits[1].Rate(), kRows / 16);
 }
 
@@ -525,8 +531,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Package package;
     g_package = &package;
+#if HOST_BENCH_SQLITE
     Sqlite sqlite;
     g_sqlite = &sqlite;
+#endif
     g_randomKeys = RandomKeys(kBatch, 1, kRows);
     g_hotKeys = RandomKeys(kBatch, 1, kHotRows);
     {
@@ -539,6 +547,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     PrintOpen();
     g_package = nullptr;
+#if HOST_BENCH_SQLITE
     g_sqlite = nullptr;
+#endif
     return 0;
 }

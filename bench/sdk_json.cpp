@@ -152,10 +152,7 @@ Bench::Timed Passes(Pass pass) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv)) return 1;
     std::printf("\n");
     Bench::PrintRatio("bridge JSON / lua-cjson, encoding request envelopes",
                       Bench::Interleave(30, Passes(BridgeEncoder()), Passes(CjsonEncode)));

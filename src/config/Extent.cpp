@@ -15,27 +15,32 @@ void Extent::LoadHeader(NCTBinaryReader& reader) {
         m_PageCount > NCTFormat::kPagesPerExtent) {
         throw InvalidNativeConfigFormat();
     }
-    m_Pages.Clear();
+    m_Pages = {};
+}
+
+bool Extent::Holds(int32_t index) const {
+    return index >= 0 && index < m_PageCount && index < NCTFormat::kPagesPerExtent;
 }
 
 Page* Extent::GetPage(int32_t index) const {
-    if (index < 0 || index >= m_PageCount) return nullptr;
-    const std::unique_ptr<Page>* page = m_Pages.Find(index);
-    return page ? page->get() : nullptr;
+    if (!Holds(index)) return nullptr;
+    return m_Pages[static_cast<size_t>(index)].get();
 }
 
 Page& Extent::SetPage(int32_t index, std::unique_ptr<Page> page) {
-    if (index < 0 || index >= m_PageCount || m_Pages.ContainsKey(index) || !page) {
+    if (!Holds(index) || m_Pages[static_cast<size_t>(index)] || !page) {
         throw std::runtime_error("failed to set page " + std::to_string(index));
     }
     Page& stored = *page;
-    m_Pages.Set(index, std::move(page));
+    m_Pages[static_cast<size_t>(index)] = std::move(page);
     return stored;
 }
 
 void Extent::OnDispose() {
-    m_Pages.ForEachValue([](const std::unique_ptr<Page>& page) { page->Dispose(); });
-    m_Pages.Clear();
+    for (const std::unique_ptr<Page>& page : m_Pages) {
+        if (page) page->Dispose();
+    }
+    m_Pages = {};
 }
 
 }  // namespace Framework

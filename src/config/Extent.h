@@ -1,12 +1,13 @@
 #pragma once
 // One extent of up to 64 pages (1024 rows). Its pages are built from their
 // heads the first time one of their rows is read.
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "config/NCTBinaryReader.h"
+#include "config/NativeConfigTable.h"
 #include "config/Page.h"
-#include "config/SparseArray.h"
 #include "core/Disposable.h"
 
 namespace Framework {
@@ -27,12 +28,17 @@ public:
 
     int32_t m_ID = 0;
     int32_t m_OffsetAddr = 0;  // not interpreted
-    SparseCollections::SparseArray<int32_t, std::unique_ptr<Page>> m_Pages;
+    // Pages built so far, by page index; null where none is built yet. An
+    // extent has at most 64, so finding one is a single index.
+    std::array<std::unique_ptr<Page>, NCTFormat::kPagesPerExtent> m_Pages;
     int32_t m_PageCount = 0;
     int32_t Index = 0;
 
 protected:
     void OnDispose() override;
+
+private:
+    bool Holds(int32_t index) const;
 };
 
 }  // namespace Framework

@@ -1,20 +1,11 @@
 #include "config/Fields.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "engine/TextCompare.h"
+
 namespace Framework {
-
-namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-}  // namespace
 
 const Fields::Field& Fields::operator[](int32_t index) const {
     if (index < 0 || index >= Count()) {
@@ -25,7 +16,7 @@ const Fields::Field& Fields::operator[](int32_t index) const {
 
 const Fields::Field* Fields::FieldByName(std::string_view name) const {
     for (const Field& field : m_Fields) {
-        if (EqualsIgnoreCase(field.Name, name)) return &field;
+        if (Orvel::SameName(field.Name, name)) return &field;
     }
     return nullptr;
 }

@@ -66,11 +66,6 @@ private:
 
 }  // namespace
 
-int32_t HashCodeUtil::GetHashCode(int64_t key) {
-    const auto bits = static_cast<uint64_t>(key);
-    return static_cast<int32_t>(static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32));
-}
-
 int32_t HashCodeUtil::GetHashCode(std::string_view utf8Key) {
     uint32_t a = 5381;
     uint32_t b = 5381;

@@ -9,7 +9,11 @@ namespace Framework {
 class HashCodeUtil {
 public:
     // Low 32 bits XOR high 32 bits: 5 -> 5, -1 -> 0, 2^32 -> 1.
-    static int32_t GetHashCode(int64_t key);
+    static int32_t GetHashCode(int64_t key) {
+        const auto bits = static_cast<uint64_t>(key);
+        return static_cast<int32_t>(static_cast<uint32_t>(bits) ^
+                                    static_cast<uint32_t>(bits >> 32));
+    }
     // Two-lane hash over the UTF-16 code units of the text (the key blocks
     // store UTF-8, the hash does not). Bytes that are not UTF-8 count as
     // U+FFFD each; a code unit 0 ends the hash.

@@ -8,7 +8,6 @@
 #include "config/NCTable.h"
 #include "config/NativeConfigProfiler.h"
 #include "core/Log.h"
-#include "core/LuaNative.h"
 
 namespace Framework {
 
@@ -126,7 +125,7 @@ bool IndexLookup::GetRows(const SegmentIndexes& segment, std::span<const IndexKe
     if (!ReadBuccketItem(segment, *bucket, item)) return Fail("failed read buccket item");
     if (item.bytesLength == 0) return true;
 
-    NativeConfigProfiler::SampleDiskIO(segment.m_Table->Name(), item.bytesLength);
+    NativeConfigProfiler::SampleDiskIO(segment.m_Table->ProfilerRecord(), item.bytesLength);
     NCTBinaryReader block;
     if (!KeyBlock::Window(*segment.m_Table, segment.m_KeysTableOffsetAddr, item.index,
                           item.bytesLength, block)) {
@@ -135,24 +134,11 @@ bool IndexLookup::GetRows(const SegmentIndexes& segment, std::span<const IndexKe
     return ScanBlock(block, fields, keys, rowNums);
 }
 
-int IndexLookup::GetRows(const SegmentIndexes& segment, std::span<const IndexKeyValue> keys,
-                         lua_State* L) {
+std::optional<std::span<const int16_t>> IndexLookup::GetRows(const SegmentIndexes& segment,
+                                                             std::span<const IndexKeyValue> keys) {
     s_rowNums.clear();
-    if (!GetRows(segment, keys, s_rowNums)) {
-        lua_pushliteral(L, "invalid file format");
-        lua_error(L);
-    }
-    if (s_rowNums.empty()) {
-        lua_pushnil(L);
-        return 1;
-    }
-    const auto count = static_cast<int>(s_rowNums.size());
-    LuaNative::lua_createtable(L, count, 0);
-    for (int i = 0; i < count; ++i) {
-        lua_pushinteger(L, s_rowNums[static_cast<size_t>(i)]);
-        lua_rawseti(L, -2, i + 1);
-    }
-    return 1;
+    if (!GetRows(segment, keys, s_rowNums)) return std::nullopt;
+    return s_rowNums;
 }
 
 }  // namespace Framework

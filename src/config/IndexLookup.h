@@ -3,10 +3,9 @@
 // key per key field of the index, in key order). Problems are logged and the
 // lookup fails; a text key without text raises.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
-
-#include <lua.hpp>
 
 #include "config/BuccketItem.h"
 #include "config/KeyStruct.h"
@@ -30,11 +29,10 @@ public:
     // nothing. False after logging a malformed bucket or key block.
     static bool GetRows(const SegmentIndexes& segment, std::span<const IndexKeyValue> keys,
                         std::vector<int16_t>& rowNums);
-    // For the scripts: pushes a table of the row numbers (1..n), or nil when
-    // there are none, and answers 1; a failed lookup raises the script error
-    // "invalid file format".
-    static int GetRows(const SegmentIndexes& segment, std::span<const IndexKeyValue> keys,
-                       lua_State* L);
+    // For the scripts: the same rows, held in s_rowNums until the next such
+    // lookup; none after a logged failure.
+    static std::optional<std::span<const int16_t>> GetRows(const SegmentIndexes& segment,
+                                                           std::span<const IndexKeyValue> keys);
 
     // Reused by every script lookup, so a lookup allocates nothing lasting.
     static inline std::vector<int16_t> s_rowNums = [] {

@@ -1,28 +1,33 @@
 #include "config/LRUCache.h"
 
+#include <algorithm>
+#include <bit>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "core/SharedBytePool.h"
+
 namespace Framework {
 
-int32_t LRUCache::CacheNode::BufferLength() const {
-    return m_Buffer ? static_cast<int32_t>(m_Buffer->size()) : 0;
+int32_t LRUCache::PooledLength(int32_t size) {
+    if (size <= 0) return 0;
+    const auto length = static_cast<std::size_t>(size);
+    if (length > SharedBytePool::kMaxBufferSize) return size;
+    return static_cast<int32_t>(std::bit_ceil(std::max(length, SharedBytePool::kMinBufferSize)));
 }
 
-void LRUCache::CacheNode::Init(int32_t size) {
-    if (size < 0) throw std::invalid_argument("LRUCache: negative buffer size");
-    m_Size = size;
-    m_Buffer = std::make_shared<SharedBytePool::Buffer>(
-        SharedBytePool::Shared().Rent(static_cast<std::size_t>(size)));
+void LRUCache::CacheNode::Init(std::span<const uint8_t> bytes) {
+    m_Bytes = bytes.data();
+    m_Size = static_cast<int32_t>(bytes.size());
+    m_Alive = true;
 }
 
 void LRUCache::CacheNode::Dispose() {
-    if (m_Buffer) {
+    if (m_Alive) {
         if (OnDisposed) OnDisposed(*this);
-        // A reader still holding a share frees the buffer itself when done;
-        // only an unshared buffer can go back to the pool.
-        if (m_Buffer.use_count() == 1) SharedBytePool::Shared().Return(std::move(*m_Buffer));
-        m_Buffer.reset();
+        m_Alive = false;
+        m_Bytes = nullptr;
     }
     m_Size = 0;
 }
@@ -31,7 +36,10 @@ LRUCache::LRUCache(int32_t capacity) : m_Capacity(capacity) {
     if (capacity < 1) throw std::invalid_argument("LRUCache: capacity must be at least 1");
 }
 
-LRUCache::Node LRUCache::Get(int32_t size, const void* ownerData) {
+LRUCache::Node LRUCache::Get(std::span<const uint8_t> bytes, const void* ownerData) {
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        throw std::invalid_argument("LRUCache: a page larger than 2 GiB");
+    }
     Node node;
     if (m_ObjectPool.empty()) {
         node = std::make_shared<CacheNode>();
@@ -39,17 +47,23 @@ LRUCache::Node LRUCache::Get(int32_t size, const void* ownerData) {
         node = std::move(m_ObjectPool.back());
         m_ObjectPool.pop_back();
     }
-    node->Init(size);
+    node->Init(bytes);
     node->OwnerData = ownerData;
-    node->m_Position = m_CacheNodes.insert(m_CacheNodes.end(), node);
+    if (m_SpareLinks.empty()) {
+        m_CacheNodes.push_back(node);
+    } else {
+        m_CacheNodes.splice(m_CacheNodes.end(), m_SpareLinks, m_SpareLinks.begin());
+        m_CacheNodes.back() = node;
+    }
+    node->m_Position = std::prev(m_CacheNodes.end());
     node->m_Linked = true;
     ++m_LoadCount;
 
     while (Count() > m_Capacity) {
         // The evicted node object stays with its page, which sees it dead.
-        const Node head = m_CacheNodes.front();
-        head->Dispose();
-        Unlink(*head);
+        CacheNode& head = *m_CacheNodes.front();
+        head.Dispose();
+        Unlink(head);
     }
     return node;
 }
@@ -63,24 +77,22 @@ void LRUCache::Return(const Node& node) {
     m_ObjectPool.push_back(node);
 }
 
-void LRUCache::Access(CacheNode& node) {
-    ++m_AccessCount;
-    if (!node.m_Linked) return;
-    m_CacheNodes.splice(m_CacheNodes.end(), m_CacheNodes, node.m_Position);
-}
-
 void LRUCache::Dispose() {
     while (!m_CacheNodes.empty()) {
-        const Node head = m_CacheNodes.front();
-        head->Dispose();
-        Unlink(*head);
+        CacheNode& head = *m_CacheNodes.front();
+        head.Dispose();
+        Unlink(head);
     }
+    m_SpareLinks.clear();
     m_ObjectPool.clear();
 }
 
 void LRUCache::Unlink(CacheNode& node) {
     node.m_Linked = false;
-    m_CacheNodes.erase(node.m_Position);
+    // The link keeps its place in the spare list; its share of the node goes.
+    const auto link = node.m_Position;
+    m_SpareLinks.splice(m_SpareLinks.end(), m_CacheNodes, link);
+    link->reset();
 }
 
 }  // namespace Framework

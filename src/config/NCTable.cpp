@@ -96,6 +96,7 @@ void NCTable::ReadLead(NCTBinaryReader& header) {
     Require(header.SkipBytes(NCTFormat::kLeadBytes));
     m_Version = ReadInt(header);
     m_Name = ReadString(header);
+    m_ProfilerRecord = {};  // a record found under another name is not this one's
 }
 
 void NCTable::ReadFieldList(NCTBinaryReader& header) {

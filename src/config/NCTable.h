@@ -18,6 +18,7 @@
 
 #include "config/Fields.h"
 #include "config/NativeAsset.h"
+#include "config/NativeConfigProfiler.h"
 #include "config/NativeConfigTable.h"
 #include "config/SegmentData.h"
 #include "config/SegmentIndexesList.h"
@@ -62,6 +63,10 @@ public:
     const Framework::Fields* Fields() const { return m_Fields.get(); }
     // Exactly the header block's bytes; header positions index into it.
     std::span<const uint8_t> HeaderBuffer() const;
+    // This table's statistics record (by its name); null when there is none.
+    NativeConfigProfiler::TableProfilerInfo* ProfilerRecord() const {
+        return m_ProfilerRecord.Get(m_Name);
+    }
 
 protected:
     void OnDispose() override;
@@ -86,6 +91,7 @@ private:
     int32_t m_HeaderLength = 0;
     int32_t m_Version = 0;
     std::string m_Name;
+    mutable NativeConfigProfiler::RecordCache m_ProfilerRecord;
 };
 
 }  // namespace Framework

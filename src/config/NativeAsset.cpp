@@ -54,10 +54,6 @@ void NativeAsset::Adopt(SharedBytePool::Buffer image, int32_t size) {
     reader.Open(m_Image, 0, size);
 }
 
-std::span<const uint8_t> NativeAsset::Image() const {
-    return std::span<const uint8_t>(m_Image).first(static_cast<size_t>(Size()));
-}
-
 int32_t NativeAsset::SeekAndReadBytes(int32_t offset, std::span<uint8_t> buffer, int32_t count) {
     if (offset < 0 || offset > Size()) return 0;
     reader.Open(m_Image, 0, Size());
@@ -76,13 +72,6 @@ int32_t NativeAsset::SeekAndReadInt(int32_t offset) {
     int32_t result = 0;
     value.ReadInt(result);
     return result;
-}
-
-bool NativeAsset::WindowAt(int32_t offset, int32_t count, NCTBinaryReader& out) const {
-    out.Clear();
-    if (offset < 0 || count < 0 || int64_t{offset} + count > Size()) return false;
-    out.Open(Image(), offset, count);
-    return true;
 }
 
 void NativeAsset::OnDispose() {

@@ -27,7 +27,9 @@ public:
     // Length of the image in bytes.
     int32_t Size() const { return reader.BufferSize(); }
     // The image itself, exactly Size() bytes.
-    std::span<const uint8_t> Image() const;
+    std::span<const uint8_t> Image() const {
+        return std::span<const uint8_t>(m_Image).first(static_cast<size_t>(Size()));
+    }
 
     // Copies count bytes from the file offset into the buffer and answers
     // count; 0 when they are not all there (or the buffer is too short).
@@ -40,7 +42,12 @@ public:
     // false (reader cleared) when the range is not inside the image. The
     // image lives as long as its table, so such a window stays valid for
     // the whole call that uses it.
-    bool WindowAt(int32_t offset, int32_t count, NCTBinaryReader& out) const;
+    bool WindowAt(int32_t offset, int32_t count, NCTBinaryReader& out) const {
+        out.Clear();
+        if (offset < 0 || count < 0 || int64_t{offset} + count > Size()) return false;
+        out.Open(Image(), offset, count);
+        return true;
+    }
 
     // Window [0, Size()) over the image.
     NCTBinaryReader reader;

@@ -27,15 +27,21 @@ NativeConfig::NativeConfig() {
     m_TableIDMapping.reserve(kExpectedTables);
 }
 
+NativeConfig::~NativeConfig() {
+    if (s_Live == this) s_Live = nullptr;
+}
+
 void NativeConfig::Init() {
     Common::Log::Debug("[NativeConfig] NativeConfig.Init");
     Singleton::Init();
     LRUCache = std::make_shared<Framework::LRUCache>(kPageCacheCapacity);
     NCTableIDCounter = kFirstIDBase;
+    s_Live = this;
 }
 
 void NativeConfig::UnInit() {
     Common::Log::Debug("[NativeConfig] NativeConfig.UnInit");
+    if (s_Live == this) s_Live = nullptr;
     // Every registered table has its id entry, also one whose name entry
     // was dropped.
     for (const auto& [id, table] : m_TableIDMapping) table->Dispose();

@@ -27,6 +27,7 @@ public:
     static constexpr int32_t kFirstIDBase = 10000;
 
     NativeConfig();
+    ~NativeConfig() override;
 
     void Init() override;
     // Disposes every table before the cache: a table's pages give their
@@ -45,6 +46,16 @@ public:
                                                      const std::string& fileName);
     // The table registered under the id; null when none.
     std::shared_ptr<NCTable> NativeTableByID(int32_t id) const;
+    // The same without a share, for the scripts' calls: the registry keeps
+    // its tables until it is purged, which no script call outlives.
+    NCTable* TableByID(int32_t id) const {
+        const auto found = m_TableIDMapping.find(id);
+        return found == m_TableIDMapping.end() ? nullptr : found->second.get();
+    }
+
+    // The registry between its Init and UnInit, without asking the singleton
+    // (and without a share); null outside them.
+    static NativeConfig* Live() { return s_Live; }
 
     // The last id handed out.
     int32_t NCTableIDCounter = 0;
@@ -52,6 +63,8 @@ public:
     std::shared_ptr<Framework::LRUCache> LRUCache;
 
 private:
+    static inline NativeConfig* s_Live = nullptr;
+
     std::unordered_map<std::string, std::shared_ptr<NCTable>> m_Tables;
     std::unordered_map<int32_t, std::shared_ptr<NCTable>> m_TableIDMapping;
 };

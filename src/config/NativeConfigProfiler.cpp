@@ -4,17 +4,6 @@
 
 namespace Framework {
 
-namespace {
-
-// The counters are 32-bit; a long session may pass their range, which must
-// wrap rather than overflow.
-void Add(int32_t& counter, int64_t delta) {
-    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) +
-                                   static_cast<uint32_t>(static_cast<uint64_t>(delta)));
-}
-
-}  // namespace
-
 NativeConfigProfiler::TableProfilerInfo* NativeConfigProfiler::Find(const std::string& tableName) {
     const auto it = s_TableProfilerInfos.find(tableName);
     return it == s_TableProfilerInfos.end() ? nullptr : &it->second;
@@ -22,7 +11,9 @@ NativeConfigProfiler::TableProfilerInfo* NativeConfigProfiler::Find(const std::s
 
 void NativeConfigProfiler::OnOpenTable(const std::string& tableName, int32_t headerSize,
                                        int32_t realBytesLength) {
-    TableProfilerInfo& info = s_TableProfilerInfos[tableName];
+    const auto [it, made] = s_TableProfilerInfos.try_emplace(tableName);
+    if (made) ++s_Generation;
+    TableProfilerInfo& info = it->second;
     info.Name = tableName;
     info.headerSize = headerSize;
     info.headerBufBytesLength = realBytesLength;
@@ -30,24 +21,15 @@ void NativeConfigProfiler::OnOpenTable(const std::string& tableName, int32_t hea
 }
 
 void NativeConfigProfiler::SampleDiskIO(const std::string& tableName, int32_t size) {
-    if (TableProfilerInfo* info = Find(tableName)) {
-        Add(info->DiskIOTimes, 1);
-        Add(info->DiskIOTotalBytes, size);
-    }
+    SampleDiskIO(Find(tableName), size);
 }
 
 void NativeConfigProfiler::TableGetCache(const std::string& tableName, int32_t cacheSize) {
-    if (TableProfilerInfo* info = Find(tableName)) {
-        Add(info->CacheCount, 1);
-        Add(info->CacheTotalBytes, cacheSize);
-    }
+    TableGetCache(Find(tableName), cacheSize);
 }
 
 void NativeConfigProfiler::TableReturnCache(const std::string& tableName, int32_t cacheSize) {
-    if (TableProfilerInfo* info = Find(tableName)) {
-        Add(info->CacheCount, -1);
-        Add(info->CacheTotalBytes, -int64_t{cacheSize});
-    }
+    TableReturnCache(Find(tableName), cacheSize);
 }
 
 void NativeConfigProfiler::OnCloseTable(const std::string& tableName) {
@@ -56,6 +38,7 @@ void NativeConfigProfiler::OnCloseTable(const std::string& tableName) {
 
 void NativeConfigProfiler::Dispose() {
     s_TableProfilerInfos.clear();
+    ++s_Generation;
 }
 
 }  // namespace Framework

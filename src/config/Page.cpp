@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <span>
-#include <string>
 
 #include "config/InvalidNativeConfigFormat.h"
 #include "config/NCTable.h"
@@ -14,9 +13,21 @@ namespace Framework {
 
 namespace {
 
-const std::string& TableNameOf(const NativeAsset& asset) {
-    static const std::string kNoTable;
-    return asset.Table ? asset.Table->Name() : kNoTable;
+NativeConfigProfiler::TableProfilerInfo* ProfilerRecordOf(const NativeAsset* asset) {
+    return asset && asset->Table ? asset->Table->ProfilerRecord() : nullptr;
+}
+
+// A page node's OnDisposed: the owner's table gives its cache share back. It
+// captures nothing, so setting it allocates nothing.
+void ReturnCacheShare(LRUCache::CacheNode& node) {
+    NativeConfigProfiler::TableReturnCache(
+        ProfilerRecordOf(static_cast<const NativeAsset*>(node.OwnerData)), node.BufferLength());
+}
+
+uint16_t ReadU16(const uint8_t* at) {
+    uint16_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
 }
 
 }  // namespace
@@ -39,45 +50,43 @@ bool Page::LoadData(NativeAsset& asset, const std::shared_ptr<LRUCache>& cache) 
         if (m_DataBuff->IsAlive()) return true;
         UnloadData();  // evicted: its node object goes back to the pool
     }
-    // Checked before renting, so a small corrupt file cannot ask for a huge
-    // buffer.
-    if (int64_t{m_OffsetAddr} + m_Size > asset.Size()) throw InvalidNativeConfigFormat();
+    if (m_OffsetAddr < 0 || m_Size < 0 || int64_t{m_OffsetAddr} + m_Size > asset.Size()) {
+        throw InvalidNativeConfigFormat();
+    }
 
-    const std::string& tableName = TableNameOf(asset);
-    NativeConfigProfiler::SampleDiskIO(tableName, m_Size);
-    LRUCache::Node node = cache->Get(m_Size, &asset);
-    const std::span<const uint8_t> image =
+    const std::span<const uint8_t> bytes =
         asset.Image().subspan(static_cast<size_t>(m_OffsetAddr), static_cast<size_t>(m_Size));
-    std::memcpy(node->Data(), image.data(), image.size());
-
-    NativeConfigProfiler::TableGetCache(tableName, node->BufferLength());
-    node->OnDisposed = [tableName](LRUCache::CacheNode& disposed) {
-        NativeConfigProfiler::TableReturnCache(tableName, disposed.BufferLength());
-    };
+    NativeConfigProfiler::TableProfilerInfo* record = ProfilerRecordOf(&asset);
+    NativeConfigProfiler::SampleDiskIO(record, m_Size);
+    LRUCache::Node node = cache->Get(bytes, &asset);
+    NativeConfigProfiler::TableGetCache(record, node->BufferLength());
+    node->OnDisposed = &ReturnCacheShare;
     m_DataBuff = std::move(node);
     m_Cache = cache;
+    m_CacheIdentity = cache.get();
     return true;
 }
 
-bool Page::GetRow(int32_t slot, PageRow& row) {
+bool Page::GetRow(int32_t slot, PageRow& row, LRUCache& cache) {
     row.Clear();
     if (slot < 0 || slot >= m_RowCount || !IsLoaded()) return false;
 
-    // Only the page's own bytes: the rented buffer may be longer, and a row
-    // must not reach into whatever lies behind the page data.
-    const std::span<const uint8_t> data(m_DataBuff->Buffer(), static_cast<size_t>(m_Size));
-    NCTBinaryReader offsets;
-    offsets.Open(data, 2 * slot, NCTFormat::kRowOffsetTableSize - 2 * slot);
-    uint16_t start = 0;
-    uint16_t next = 0;
-    offsets.ReadUShort(start);
+    // Only the page's own bytes: a row must not reach into whatever lies
+    // behind the page data. The row offset table (16 uint16) always fits,
+    // a page's data being at least that long.
+    const uint8_t* data = m_DataBuff->Buffer();
+    const int32_t start = ReadU16(data + 2 * slot);
     const bool last = slot == m_RowCount - 1;
-    if (!last) offsets.ReadUShort(next);
-    const int32_t end = last ? m_Size - NCTFormat::kRowOffsetTableSize : next;
+    const int32_t end =
+        last ? m_Size - NCTFormat::kRowOffsetTableSize : ReadU16(data + 2 * slot + 2);
 
-    row.reader.Open(data, NCTFormat::kRowOffsetTableSize + start, end - start);
-    row.pin = m_DataBuff->Pin();
-    if (const auto cache = m_Cache.lock()) cache->Access(*m_DataBuff);
+    row.reader.Open(std::span(data, static_cast<size_t>(m_Size)),
+                    NCTFormat::kRowOffsetTableSize + start, end - start);
+    if (&cache == m_CacheIdentity && !m_Cache.expired()) {
+        cache.Access(*m_DataBuff);
+    } else if (const auto own = m_Cache.lock()) {
+        own->Access(*m_DataBuff);
+    }
     return true;
 }
 
@@ -90,6 +99,7 @@ void Page::UnloadData() {
     }
     m_DataBuff.reset();
     m_Cache.reset();
+    m_CacheIdentity = nullptr;
 }
 
 void Page::OnDispose() {

@@ -96,7 +96,7 @@ bool PrimaryKeyLookup::GetPrimaryKeyRows(const SegmentPrimaryKey& segment,
     }
     if (item.bytesLength == 0) return false;
 
-    NativeConfigProfiler::SampleDiskIO(segment.m_Table->Name(), item.bytesLength);
+    NativeConfigProfiler::SampleDiskIO(segment.m_Table->ProfilerRecord(), item.bytesLength);
     NCTBinaryReader block;
     if (!KeyBlock::Window(*segment.m_Table, segment.m_KeysTableOffsetAddr, item.index,
                           item.bytesLength, block)) {

@@ -41,22 +41,24 @@ bool RowAccess::GetRow(SegmentData& segment, int32_t row, const std::shared_ptr<
 
     Page* page = BuildPage(segment, *extent, pageIndex);
     if (!page->IsLoaded()) page->LoadData(*segment.m_Table->NativeAsset(), cache);
-    return page->GetRow(i % NCTFormat::kRowsPerPage, out);
+    return page->GetRow(i % NCTFormat::kRowsPerPage, out, *cache);
 }
 
 Extent* RowAccess::BuildExtent(SegmentData& segment, int32_t index) {
-    if (const auto found = segment.m_Extents.find(index); found != segment.m_Extents.end()) {
-        // Only this class fills the map, always with extents.
-        return static_cast<Extent*>(found->second.get());
+    const auto slot = static_cast<size_t>(index);
+    if (slot < segment.m_Extents.size() && segment.m_Extents[slot]) {
+        return segment.m_Extents[slot].get();
     }
     NCTBinaryReader head = HeaderWindow(*segment.m_Table, ExtentPosition(segment, index),
                                         NCTFormat::kExtentRecordSize);
     auto extent = std::make_unique<Extent>();
     extent->Index = index;
     extent->LoadHeader(head);
-    Extent* built = extent.get();
-    segment.m_Extents.emplace(index, std::move(extent));
-    return built;
+    // Grown only once the head has been read, so never past the extents the
+    // header block holds.
+    if (segment.m_Extents.size() <= slot) segment.m_Extents.resize(slot + 1);
+    segment.m_Extents[slot] = std::move(extent);
+    return segment.m_Extents[slot].get();
 }
 
 Page* RowAccess::BuildPage(SegmentData& segment, Extent& extent, int32_t index) {

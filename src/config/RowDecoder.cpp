@@ -1,14 +1,17 @@
 #include "config/RowDecoder.h"
 
-#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "config/KeyBlock.h"
+#include "config/LuaScriptError.h"
 #include "config/NCTable.h"
 #include "config/NativeConfigTable.h"
 #include "config/Page.h"
 #include "config/RowAccess.h"
 #include "core/LuaNative.h"
+#include "native/ModuleSupport.h"
 
 namespace Framework {
 
@@ -16,12 +19,6 @@ namespace {
 
 using FieldType = NativeConfigTable::FieldType;
 using Field = NativeConfigTable::Field;
-
-[[noreturn]] void RaiseScriptError(lua_State* L, const std::string& message) {
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
-}
 
 // Decodes the fields of one row onto the script stack. Every failure is a
 // script error naming the field by its 1-based position and its name.
@@ -69,40 +66,19 @@ public:
 private:
     void CheckIntSize(const Field& field) {
         if (field.Size == 1 || field.Size == 2 || field.Size == 4 || field.Size == 8) return;
-        RaiseScriptError(L_,
-                         "invalid field " + field.Name + " size = " + std::to_string(field.Size));
+        LuaScriptError::Raise(L_, "invalid field ", field.Name, " size = ", field.Size);
     }
 
     [[noreturn]] void Fail(const Field& field, int32_t k, const char* what) {
-        RaiseScriptError(L_, "[" + std::to_string(k) + "] field " + field.Name + " " + what);
+        LuaScriptError::Raise(L_, "[", k, "] field ", field.Name, " ", what);
     }
 
     bool PushInt(int32_t size) {
-        int64_t value = 0;
-        if (!ReadInt(size, value)) return false;
-        lua_pushinteger(L_, static_cast<lua_Integer>(value));
+        bool badSize = false;
+        const std::optional<int64_t> value = KeyBlock::ReadIntKey(reader_, size, badSize);
+        if (!value) return false;
+        lua_pushinteger(L_, static_cast<lua_Integer>(*value));
         return true;
-    }
-
-    bool ReadInt(int32_t size, int64_t& value) {
-        switch (size) {
-            case 1:
-                return ReadAs<int8_t>(value, &NCTBinaryReader::ReadByte);
-            case 2:
-                return ReadAs<int16_t>(value, &NCTBinaryReader::ReadShort);
-            case 4:
-                return ReadAs<int32_t>(value, &NCTBinaryReader::ReadInt);
-            default:
-                return reader_.ReadInt64(value);
-        }
-    }
-
-    template <class T>
-    bool ReadAs(int64_t& value, bool (NCTBinaryReader::*read)(T&)) {
-        T narrow{};
-        const bool ok = (reader_.*read)(narrow);
-        value = narrow;
-        return ok;
     }
 
     bool PushFloat() {
@@ -125,7 +101,8 @@ private:
         if (!reader_.ReadInt(length) || length < 0 || length > reader_.Available()) return false;
         const int32_t start = reader_.Position();
         reader_.SkipBytes(length);
-        LuaNative::pushlstring_ex(L_, reader_.Buffer().data(), start, length);
+        lua_pushlstring(L_, reinterpret_cast<const char*>(reader_.Buffer().data()) + start,
+                        static_cast<size_t>(length));
         return true;
     }
 
@@ -153,15 +130,17 @@ int RowDecoder::GetRow(lua_State* L, SegmentData& segment, const std::shared_ptr
     const bool fits = requested >= std::numeric_limits<int32_t>::min() &&
                       requested <= std::numeric_limits<int32_t>::max();
 
-    // Holds a share of the page buffer until the row is decoded: script code
-    // (a finalizer run by an allocation) may evict the page meanwhile.
+    // The row's bytes are the table's file image, which stays while script
+    // code (a finalizer run by an allocation) reads other rows and evicts
+    // pages meanwhile.
     PageRow row;
     if (!fits || !RowAccess::GetRow(segment, static_cast<int32_t>(requested), cache, row)) {
-        RaiseScriptError(L, "failed to get row " + std::to_string(requested));
+        LuaScriptError::Raise(L, "failed to get row ", requested);
     }
 
     const Fields& fields = *segment.m_Table->Fields();
-    luaL_checkstack(L, 4, "decoding a row");
+    // The row and array tables, an item, and the pieces of an error message.
+    luaL_checkstack(L, 10, "decoding a row");
     LuaNative::lua_createtable(L, fields.Count(), 0);
     FieldDecoder decoder(L, row.reader);
     int32_t k = 0;

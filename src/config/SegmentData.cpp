@@ -3,7 +3,9 @@
 namespace Framework {
 
 void SegmentData::OnDispose() {
-    for (auto& [index, extent] : m_Extents) extent->Dispose();
+    for (const auto& extent : m_Extents) {
+        if (extent) extent->Dispose();
+    }
     m_Extents.clear();
 }
 

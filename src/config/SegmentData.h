@@ -3,9 +3,10 @@
 // the header block. Extents and pages are built from their heads only when a
 // row is first read, and are kept in m_Extents until the table goes.
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <vector>
 
+#include "config/Extent.h"
 #include "core/Disposable.h"
 
 namespace Framework {
@@ -19,10 +20,11 @@ public:
     int32_t RowCount() const { return m_RowCount; }
 
     NCTable* m_Table;
-    // Extents built so far, by extent index. Each is a Framework::Extent of
-    // the row access; disposing the segment disposes them (their pages give
-    // their buffers back to the page cache).
-    std::map<int32_t, std::unique_ptr<Disposable>> m_Extents;
+    // Extents built so far, by extent index (null where none is built yet;
+    // it only grows as far as the highest extent built). Disposing the
+    // segment disposes them, and their pages give their nodes back to the
+    // page cache.
+    std::vector<std::unique_ptr<Extent>> m_Extents;
     int32_t m_OffsetAddr = 0;  // not interpreted
     int32_t m_RowCount = 0;
     int32_t m_Size = 0;  // not interpreted

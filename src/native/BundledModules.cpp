@@ -1,6 +1,7 @@
 // "cjson" and "lpeg" are Debian's C modules, linked statically and built
-// against the same interpreter; their errors are raised through lua_error and
-// so travel as C++ exceptions like every other script error.
+// against the same interpreter (Lua's C build); their errors are raised
+// through lua_error like every other script error. The guards below hold no
+// C++ object with a destructor, so they may raise at any point.
 //
 // Both trust the sizes a script gives them. LPeg narrows a character count or
 // a repetition count to int and sizes its pattern tree from it unchecked (a

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/ModuleSupport.h"
+
 namespace Lua {
 
 namespace {
@@ -41,22 +43,17 @@ std::vector<std::string> ReferencedFunctionsOf(lua_State* L, int functionsRef) {
 
 int PrintFuncRefByHost(lua_State* L) {
     EnvCore& core = EnvCore::From(L);
-    {
-        try {
-            if (!core.reportSink) return 0;
-            for (const std::string& line : ReferencedFunctionsOf(L, core.functionsRef))
-                core.reportSink(line);
-            return 0;
-        } catch (const std::exception& e) {
-            lua_pushfstring(L, "host.util.print_func_ref_by_host: %s", e.what());
-        }
-    }
-    return lua_error(L);
+    if (!core.reportSink) return 0;
+    for (const std::string& line : ReferencedFunctionsOf(L, core.functionsRef))
+        core.reportSink(line);
+    return 0;
 }
+
+constexpr char kPrintFuncRefFailure[] = "host.util.print_func_ref_by_host: ";
 
 int OpenHostUtil(lua_State* L) {
     lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &PrintFuncRefByHost);
+    lua_pushcfunction(L, (&Native::Guarded<kPrintFuncRefFailure, &PrintFuncRefByHost>));
     lua_setfield(L, -2, "print_func_ref_by_host");
     return 1;
 }

@@ -29,22 +29,19 @@ int OverloadSetGc(lua_State* L) {
 
 }  // namespace
 
-void RaiseArgError(lua_State* L, const char* member, int position, int index, Fail fail,
-                   const char* expected, const char* rangeName) {
-    PushProblem(L, index, fail, expected, rangeName);
-    lua_pushfstring(L, "%s: bad argument #%d (%s)", member, position, lua_tostring(L, -1));
-    RaiseTop(L);
-}
-
-void RaiseSelfError(lua_State* L, const char* member, int index, Fail fail, const char* expected) {
-    if (fail == Fail::Destroyed) {
-        lua_pushfstring(L, "%s: %s object has been destroyed", member, expected);
+void PushCallFailure(lua_State* L, const char* member, const CallFailure& failure) {
+    if (failure.kind == CallFailure::Kind::Argument) {
+        PushProblem(L, failure.index, failure.fail, failure.expected, failure.rangeName);
+        lua_pushfstring(L, "%s: bad argument #%d (%s)", member, failure.position,
+                        lua_tostring(L, -1));
+    } else if (failure.fail == Fail::Destroyed) {
+        lua_pushfstring(L, "%s: %s object has been destroyed", member, failure.expected);
     } else {
+        const int index = failure.index;
         lua_pushfstring(L, "%s: bad self (%s expected, got %s); call it as object:method(...)",
-                        member, expected,
+                        member, failure.expected,
                         lua_type(L, index) == LUA_TNONE ? "no value" : TypeNameAt(L, index));
     }
-    RaiseTop(L);
 }
 
 OverloadSet::OverloadSet(std::string member, std::unique_ptr<Invoker> first)
@@ -52,8 +49,8 @@ OverloadSet::OverloadSet(std::string member, std::unique_ptr<Invoker> first)
     entries_.push_back(std::move(first));
 }
 
-void OverloadSet::PushFailure(lua_State* L, const std::exception& e) const {
-    lua_pushfstring(L, "%s: %s", member_.c_str(), e.what());
+void OverloadSet::PushFailure(lua_State* L, const char* what) const {
+    lua_pushfstring(L, "%s: %s", member_.c_str(), what);
 }
 
 Invoker* OverloadSet::Select(lua_State* L, int base) {

@@ -24,11 +24,27 @@
 
 namespace Lua::detail {
 
-// Raise the script error for a bad argument or a bad self.
-[[noreturn]] void RaiseArgError(lua_State* L, const char* member, int position, int index,
-                                Fail fail, const char* expected, const char* rangeName);
-[[noreturn]] void RaiseSelfError(lua_State* L, const char* member, int index, Fail fail,
-                                 const char* expected);
+// Why a bound call did not run: a bad argument or a bad self, kept until the
+// call's C++ frames are gone. Lua's errors are a longjmp, which would skip the
+// destructors of the arguments already converted.
+struct CallFailure {
+    enum class Kind : unsigned char { None, Argument, Self };
+    Kind kind = Kind::None;
+    Fail fail = Fail::None;
+    int position = 0;  // of the argument, counted from the first after the object
+    int index = 0;     // of the value on the stack
+    const char* expected = nullptr;
+    const char* rangeName = nullptr;
+
+    void Argument(Fail f, int pos, int at, const char* type, const char* range) {
+        if (kind != Kind::None) return;  // the first bad argument is the one reported
+        *this = {Kind::Argument, f, pos, at, type, range};
+    }
+    void Self(Fail f, int at, const char* type) { *this = {Kind::Self, f, 0, at, type, nullptr}; }
+};
+
+// Pushes the message for a failure of a call of `member`.
+void PushCallFailure(lua_State* L, const char* member, const CallFailure& failure);
 
 template <class T>
 struct IsTuple : std::false_type {};
@@ -78,11 +94,10 @@ struct Param<P, ParamKind::Value> {
                                       std::is_same_v<Storage, Value> ||
                                       std::is_same_v<Storage, Nil>;
 
-    static Storage Read(lua_State* L, int index, int position, const char* member) {
+    static Storage Read(lua_State* L, int index, int position, CallFailure& failure) {
         Storage v{};
         if (Fail f = Stack<Storage>::Get(L, index, v); f != Fail::None)
-            RaiseArgError(L, member, position, index, f, Stack<Storage>::Name(L),
-                          RangeName<Storage>(L));
+            failure.Argument(f, position, index, Stack<Storage>::Name(L), RangeName<Storage>(L));
         return v;
     }
     static decltype(auto) Pass(Storage& v) {
@@ -101,7 +116,7 @@ struct Param<P, ParamKind::Output> {
     static constexpr bool kInput = false;
     static constexpr bool kOptional = true;
 
-    static Storage Read(lua_State*, int, int, const char*) { return Storage{}; }
+    static Storage Read(lua_State*, int, int, CallFailure&) { return Storage{}; }
     static Storage& Pass(Storage& v) { return v; }
     static int Match(lua_State*, int) { return 1; }
     static const char* Name(lua_State*) { return "out"; }
@@ -114,10 +129,10 @@ struct Param<P, ParamKind::Object> {
     static constexpr bool kInput = true;
     static constexpr bool kOptional = false;
 
-    static Storage Read(lua_State* L, int index, int position, const char* member) {
+    static Storage Read(lua_State* L, int index, int position, CallFailure& failure) {
         Bare* object = nullptr;
         if (Fail f = Stack<Bare*>::Get(L, index, object); f != Fail::None)
-            RaiseArgError(L, member, position, index, f, Stack<Bare*>::Name(L), nullptr);
+            failure.Argument(f, position, index, Stack<Bare*>::Name(L), nullptr);
         return object;
     }
     static decltype(auto) Pass(Storage& v) {
@@ -196,8 +211,9 @@ class Invoker {
 public:
     virtual ~Invoker() = default;
     // Runs the call: self (instance members) at `base`, the arguments after it.
-    // Bad arguments raise script errors naming `member`.
-    virtual int Call(lua_State* L, int base, const char* member) = 0;
+    // Answers the result count, or -1 with `failure` filled for bad arguments
+    // (nothing converted is left alive by then).
+    virtual int Call(lua_State* L, int base, CallFailure& failure) = 0;
     virtual bool IsInstance() const = 0;
     virtual bool TakesCount(int count) const = 0;
     // How well the arguments from `first` on fit: 0 not at all, more is better.
@@ -232,14 +248,16 @@ class BoundCall final : public Invoker {
 public:
     explicit BoundCall(F fn) : fn_(std::move(fn)) {}
 
-    int Call(lua_State* L, int base, const char* member) override {
+    int Call(lua_State* L, int base, CallFailure& failure) override {
         if constexpr (K == CallKind::Static) {
-            return Run(L, base, nullptr, member, std::index_sequence_for<P...>{});
+            return Run(L, base, nullptr, failure, std::index_sequence_for<P...>{});
         } else {
             T* self = nullptr;
-            if (Fail f = Stack<T*>::Get(L, base, self); f != Fail::None)
-                RaiseSelfError(L, member, base, f, Stack<T*>::Name(L));
-            return Run(L, base + 1, self, member, std::index_sequence_for<P...>{});
+            if (Fail f = Stack<T*>::Get(L, base, self); f != Fail::None) {
+                failure.Self(f, base, Stack<T*>::Name(L));
+                return -1;
+            }
+            return Run(L, base + 1, self, failure, std::index_sequence_for<P...>{});
         }
     }
     bool IsInstance() const override { return K != CallKind::Static; }
@@ -265,11 +283,13 @@ public:
 
 private:
     template <size_t... I>
-    int Run(lua_State* L, [[maybe_unused]] int first, T* self, [[maybe_unused]] const char* member,
-            std::index_sequence<I...>) {
-        Args args{Param<P>::Read(L, first + Shape::kSlot[I], Shape::kSlot[I] + 1, member)...};
+    int Run(lua_State* L, [[maybe_unused]] int first, T* self,
+            [[maybe_unused]] CallFailure& failure, std::index_sequence<I...>) {
         constexpr int results = ResultCount<R>() + Shape::kOutputs;
+        // Raises before any argument exists.
         if constexpr (results > LUA_MINSTACK / 2) luaL_checkstack(L, results, "too many results");
+        Args args{Param<P>::Read(L, first + Shape::kSlot[I], Shape::kSlot[I] + 1, failure)...};
+        if (failure.kind != CallFailure::Kind::None) return -1;
         if constexpr (std::is_void_v<R>) {
             Invoke(self, args, std::index_sequence<I...>{});
             return PushOutputs(L, args, std::index_sequence<I...>{});
@@ -366,17 +386,21 @@ class OverloadSet {
 public:
     OverloadSet(std::string member, std::unique_ptr<Invoker> first);
 
+    // Lua raises with a longjmp, which skips C++ destructors: the call runs
+    // inside this frame, and its failure (a C++ exception, a bad argument)
+    // becomes the script error only once every C++ object of the call is gone.
     int Call(lua_State* L, int base) {
         Invoker* invoker = entries_.size() == 1 ? entries_.front().get() : Select(L, base);
-        {
-            // A C++ exception must not cross Lua's frames: it becomes a script
-            // error once the frames of the call are gone.
-            try {
-                return invoker->Call(L, base, member_.c_str());
-            } catch (const std::exception& e) {
-                PushFailure(L, e);
-            }
+        CallFailure failure;
+        try {
+            const int results = invoker->Call(L, base, failure);
+            if (results >= 0) return results;
+        } catch (const std::exception& e) {
+            PushFailure(L, e.what());
+        } catch (...) {
+            PushFailure(L, "unknown C++ exception");
         }
+        if (failure.kind != CallFailure::Kind::None) PushCallFailure(L, member_.c_str(), failure);
         RaiseTop(L);
     }
     void Add(std::unique_ptr<Invoker> invoker) { entries_.push_back(std::move(invoker)); }
@@ -385,7 +409,7 @@ public:
 
 private:
     Invoker* Select(lua_State* L, int base);
-    void PushFailure(lua_State* L, const std::exception& e) const;
+    void PushFailure(lua_State* L, const char* what) const;
 
     std::string member_;  // "Class.name" in error messages
     std::vector<std::unique_ptr<Invoker>> entries_;

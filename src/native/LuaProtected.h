@@ -1,7 +1,8 @@
 #pragma once
 // Running Lua from C++ safely: every entry from C++ into Lua goes through a
 // protected call with a traceback handler, so a script error comes back as a
-// Lua::Error instead of unwinding through frames that do not expect it.
+// Lua::Error instead of a longjmp over C++ frames (Lua is the C build: its
+// errors skip destructors and handlers alike).
 #include <exception>
 #include <stdexcept>
 
@@ -42,10 +43,13 @@ struct ProtectedCall {
     static int Run(lua_State* L) {
         auto* self = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
         lua_remove(L, 1);
-        // Only C++ exceptions stop here: Lua's own errors must reach lua_pcall.
+        // A C++ exception must not unwind through lua_pcall's C frames: it is
+        // kept and thrown again once the protected call is back. Lua's own
+        // errors are a longjmp to lua_pcall and never reach the handler, so fn
+        // must not raise while it holds an object with a destructor.
         try {
             return (*self->fn)(L);
-        } catch (const std::exception&) {
+        } catch (...) {
             self->error = std::current_exception();
         }
         return 0;

@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "native/SprotoWire.h"
@@ -15,11 +18,13 @@ namespace {
 
 constexpr std::size_t kDoubleWidth = 8;
 
+// The reason comes in two plain parts: the raise is a longjmp, and a string
+// built for it would never be freed.
 [[noreturn]] void Raise(lua_State* L, const char* op, const Type& type, const Field* field,
-                        const std::string& why) {
-    luaL_error(L, "sproto.%s %s%s%s: %s", op, type.name.c_str(), field ? "." : "",
-               field ? field->name.c_str() : "", why.c_str());
-    std::abort();  // not reached: a script error unwinds
+                        const char* why, const char* detail) {
+    luaL_error(L, "sproto.%s %s%s%s: %s%s", op, type.name.c_str(), field ? "." : "",
+               field ? field->name.c_str() : "", why, detail);
+    std::abort();  // not reached: lua_error does not return
 }
 
 bool FitsInt32(int64_t value) {
@@ -31,11 +36,12 @@ int SizeHint(std::size_t count) {
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
 }
 
+// Runs inside a protected call of its own (field reads may run metamethods,
+// which may raise): the frames between that call and a raise hold nothing
+// with a destructor, and the encoder's buffers belong to the caller.
 class Encoder {
 public:
-    explicit Encoder(lua_State* L) : L_(L) {}
-
-    std::string Take() { return std::move(out_); }
+    Encoder(lua_State* L, std::string& out) : L_(L), out_(out) {}
 
     void Table(const Type& type, int index, int depth) {
         Struct(type, depth,
@@ -160,8 +166,10 @@ private:
         }
     }
 
+    // Integer arrays do not nest, so one scratch list serves them all.
     void IntegerArray(const Type& type, const Field& field, int index) {
-        std::vector<int64_t> values;
+        std::vector<int64_t>& values = integers_;
+        values.clear();
         ForEachElement(index,
                        [&](int element) { values.push_back(ToInteger(type, field, element)); });
         if (values.empty()) return;
@@ -195,8 +203,8 @@ private:
         const lua_Integer value = lua_tointegerx(L_, index, &isInteger);
         if (!isInteger) {
             const bool isNumber = lua_type(L_, index) == LUA_TNUMBER;
-            Fail(type, &field,
-                 "integer expected, got " + (isNumber ? "a non-integral number" : Describe(index)));
+            Fail(type, &field, "integer expected, got ",
+                 isNumber ? "a non-integral number" : Describe(index));
         }
         return value;
     }
@@ -204,7 +212,7 @@ private:
     int64_t ToDecimal(const Type& type, const Field& field, int index) {
         int isNumber = 0;
         const lua_Number value = lua_tonumberx(L_, index, &isNumber);
-        if (!isNumber) Fail(type, &field, "number expected, got " + Describe(index));
+        if (!isNumber) Fail(type, &field, "number expected, got ", Describe(index));
         const double scaled = std::round(value * static_cast<double>(field.decimal));
         if (!(scaled >= -0x1p63 && scaled < 0x1p63)) Fail(type, &field, "number out of range");
         return static_cast<int64_t>(scaled);
@@ -212,7 +220,7 @@ private:
 
     bool ToBoolean(const Type& type, const Field& field, int index) {
         if (!lua_isboolean(L_, index)) {
-            Fail(type, &field, "boolean expected, got " + Describe(index));
+            Fail(type, &field, "boolean expected, got ", Describe(index));
         }
         return lua_toboolean(L_, index) != 0;
     }
@@ -226,7 +234,7 @@ private:
     }
 
     void AppendString(const Type& type, const Field& field, int index) {
-        if (!lua_isstring(L_, index)) Fail(type, &field, "string expected, got " + Describe(index));
+        if (!lua_isstring(L_, index)) Fail(type, &field, "string expected, got ", Describe(index));
         std::size_t length = 0;
         const char* data = lua_tolstring(L_, index, &length);
         out_.append(data, length);
@@ -235,26 +243,28 @@ private:
     void AppendDouble(const Type& type, const Field& field, int index) {
         int isNumber = 0;
         const lua_Number value = lua_tonumberx(L_, index, &isNumber);
-        if (!isNumber) Fail(type, &field, "number expected, got " + Describe(index));
+        if (!isNumber) Fail(type, &field, "number expected, got ", Describe(index));
         AppendU64(out_, std::bit_cast<uint64_t>(static_cast<double>(value)));
     }
 
     void CheckTable(const Type& type, const Field& field, int index) {
-        if (!lua_istable(L_, index)) Fail(type, &field, "table expected, got " + Describe(index));
+        if (!lua_istable(L_, index)) Fail(type, &field, "table expected, got ", Describe(index));
     }
 
     void End(const Type& type, const Field& field, std::size_t mark) {
         if (!EndBlob(out_, mark)) Fail(type, &field, "value too large");
     }
 
-    std::string Describe(int index) const { return luaL_typename(L_, index); }
+    const char* Describe(int index) const { return luaL_typename(L_, index); }
 
-    [[noreturn]] void Fail(const Type& type, const Field* field, const std::string& why) {
-        Raise(L_, "encode", type, field, why);
+    [[noreturn]] void Fail(const Type& type, const Field* field, const char* why,
+                           const char* detail = "") {
+        Raise(L_, "encode", type, field, why, detail);
     }
 
     lua_State* L_;
-    std::string out_;
+    std::string& out_;
+    std::vector<int64_t> integers_;
 };
 
 class Decoder {
@@ -305,7 +315,9 @@ private:
             case FieldType::Integer: {
                 const auto value = ReadInteger({0, std::nullopt, data});
                 if (!value) {
-                    Fail(type, &field, "integer of " + std::to_string(data.size()) + " bytes");
+                    char why[48];
+                    std::snprintf(why, sizeof why, "integer of %zu bytes", data.size());
+                    Fail(type, &field, why);
                 }
                 PushInteger(field, *value);
                 return;
@@ -407,7 +419,7 @@ private:
         ForEachBlob(data, [&](std::string_view blob) {
             Struct(*field.structType, blob, depth + 1);
             if (lua_getfield(L_, -1, field.key->name.c_str()) == LUA_TNIL) {
-                Fail(type, &field, "element without its key " + field.key->name);
+                Fail(type, &field, "element without its key ", field.key->name.c_str());
             }
             if (field.value) {
                 lua_getfield(L_, -2, field.value->name.c_str());
@@ -429,8 +441,9 @@ private:
         }
     }
 
-    [[noreturn]] void Fail(const Type& type, const Field* field, const std::string& why) {
-        Raise(L_, "decode", type, field, why);
+    [[noreturn]] void Fail(const Type& type, const Field* field, const char* why,
+                           const char* detail = "") {
+        Raise(L_, "decode", type, field, why, detail);
     }
 
     lua_State* L_;
@@ -438,10 +451,37 @@ private:
 
 }  // namespace
 
-std::string Encode(lua_State* L, const Type& type, int index) {
-    Encoder encoder(L);
-    encoder.Table(type, lua_absindex(L, index), 0);
-    return encoder.Take();
+namespace {
+
+// The protected function gets the table as its first argument.
+struct EncodeCall {
+    Encoder* encoder;
+    const Type* type;
+
+    static int Run(lua_State* L) {
+        const auto* call = static_cast<const EncodeCall*>(lua_touserdata(L, 2));
+        lua_settop(L, 1);
+        // The buffer growing past memory must not unwind through lua_pcall.
+        try {
+            call->encoder->Table(*call->type, 1, 0);
+            return 0;
+        } catch (const std::exception& e) {
+            lua_pushfstring(L, "sproto.encode: %s", e.what());
+        }
+        return lua_error(L);
+    }
+};
+
+}  // namespace
+
+bool Encode(lua_State* L, const Type& type, int index, std::string& out) {
+    index = lua_absindex(L, index);
+    Encoder encoder(L, out);
+    EncodeCall call{&encoder, &type};
+    lua_pushcfunction(L, &EncodeCall::Run);
+    lua_pushvalue(L, index);
+    lua_pushlightuserdata(L, &call);
+    return lua_pcall(L, 2, 0, 0) == LUA_OK;
 }
 
 std::size_t Decode(lua_State* L, const Type& type, std::string_view bytes) {

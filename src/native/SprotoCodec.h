@@ -22,9 +22,11 @@ namespace Native::Sproto {
 // than allowed to exhaust the stack, and a table that holds itself fails here.
 inline constexpr int kMaxDepth = 64;
 
-// Encodes the table at `index`. Values that do not fit their field raise a
-// script error naming the type and field; fields the type lacks are ignored.
-std::string Encode(lua_State* L, const Type& type, int index);
+// Encodes the table at `index` into `out`. Values that do not fit their field
+// fail with an error naming the type and field; fields the type lacks are
+// ignored. On failure answers false with the error on the top of the stack,
+// for the caller to raise once its own C++ objects are gone.
+bool Encode(lua_State* L, const Type& type, int index, std::string& out);
 
 // Pushes the table decoded from the message at the front of `bytes` and
 // answers how many bytes the message took. Malformed data raises a script

@@ -68,20 +68,32 @@ int Pack(lua_State* L) {
 }
 
 int Unpack(lua_State* L) {
-    const auto bytes = Sproto::Unpack(CheckBytes(L, 1));
-    if (!bytes) return luaL_error(L, "sproto.unpack: truncated packed data");
-    PushBytes(L, *bytes);
-    return 1;
+    const std::string_view packed = CheckBytes(L, 1);
+    {
+        const auto bytes = Sproto::Unpack(packed);
+        if (bytes) {
+            PushBytes(L, *bytes);
+            return 1;
+        }
+    }
+    return luaL_error(L, "sproto.unpack: truncated packed data");
 }
 
 int NewProto(lua_State* L) {
-    auto result = Sproto::Schema::Parse(CheckBytes(L, 1));
-    if (!result.schema) return luaL_error(L, "sproto.newproto: %s", result.error.c_str());
-    auto* box = static_cast<SchemaBox*>(lua_newuserdatauv(L, sizeof(SchemaBox), 0));
-    box->schema = nullptr;
-    luaL_setmetatable(L, kSchemaMeta);
-    box->schema = result.schema.release();
-    return 1;
+    const std::string_view bundle = CheckBytes(L, 1);
+    {
+        auto result = Sproto::Schema::Parse(bundle);
+        if (!result.schema) {
+            lua_pushfstring(L, "sproto.newproto: %s", result.error.c_str());
+        } else {
+            auto* box = static_cast<SchemaBox*>(lua_newuserdatauv(L, sizeof(SchemaBox), 0));
+            box->schema = nullptr;
+            luaL_setmetatable(L, kSchemaMeta);
+            box->schema = result.schema.release();
+            return 1;
+        }
+    }
+    return lua_error(L);  // the parse result is gone by now
 }
 
 int DeleteSchema(lua_State* L) {
@@ -100,7 +112,13 @@ int QueryType(lua_State* L) {
 int Encode(lua_State* L) {
     const Sproto::Type& type = CheckType(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
-    PushBytes(L, Sproto::Encode(L, type, 2));
+    bool encoded = false;
+    {
+        std::string message;
+        encoded = Sproto::Encode(L, type, 2, message);
+        if (encoded) PushBytes(L, message);
+    }
+    if (!encoded) return lua_error(L);  // the message's buffer is gone by now
     return 1;
 }
 

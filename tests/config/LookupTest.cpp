@@ -14,6 +14,7 @@
 #include "config/IndexLookup.h"
 #include "config/KeyStruct.h"
 #include "config/NCTable.h"
+#include "config/NativeConfigLuaReg.h"
 #include "config/PrimaryKeyLookup.h"
 #include "config/TableImageBuilder.h"
 #include "core/LogCapture.h"
@@ -443,7 +444,7 @@ protected:
 
     static int Thunk(lua_State* S) {
         const auto* call = static_cast<const Call*>(lua_touserdata(S, lua_upvalueindex(1)));
-        return IndexLookup::GetRows(*call->index, call->keys, S);
+        return NativeConfigLuaReg::PushIndexRows(S, *call->index, call->keys);
     }
 
     // The script's view: "nil", "{1,2}" or the error message.

@@ -221,6 +221,29 @@ TEST_F(LuaConfigTest, AnswersIndexesWithEveryKeyOfTheLookup) {
     }
 }
 
+// The rows are copied out of a buffer every lookup reuses; a finalizer that
+// the result table's allocation runs may look rows up itself meanwhile.
+TEST_F(LuaConfigTest, AFinalizerLookingUpRowsDoesNotChangeTheAnswerBeingBuilt) {
+    OpenBoth();
+    EXPECT_EQ(Run<std::string>(R"(
+        collectgarbage("incremental", 1, 1000)
+        local finalizers = 0
+        for i = 1, 3000 do
+            setmetatable({}, {__gc = function()
+                finalizers = finalizers + 1
+                hero:GetIndex('by_kind', 1)
+            end})
+            local rows = hero:GetIndex('by_serial', 90)
+            if #rows ~= 1 or rows[1] ~= 9 then
+                return "wrong rows at " .. i .. ": " .. table.concat(rows, ",")
+            end
+        end
+        collectgarbage("incremental", 200, 100)
+        return finalizers > 0 and "ok" or "no finalizer ran"
+    )"),
+              "ok");
+}
+
 TEST_F(LuaConfigTest, HandsOutIdsFrom10001AndOpensEachNameOnce) {
     EXPECT_FALSE(Singleton<NativeConfig>::HasInstance());
     OpenBoth();
@@ -243,6 +266,10 @@ TEST_F(LuaConfigTest, ReportsFailuresWithTheirMessages) {
     env->DoString("cut = open('cut', 'cut')");
     LuaNative::pushcsobj(env->L(), NativeConfigLuaReg::kTableMetatable, 42);
     lua_setglobal(env->L(), "ghost");
+    // Another kind of host object, carrying hero's id.
+    LuaNative::pushcsobj(env->L(), "other.kind", Run<int32_t>("return handle_id(hero)"));
+    lua_setglobal(env->L(), "other");
+    const std::string kAt = "[string \"chunk\"]:1: ";
     struct Case {
         const char* code;
         std::string message;
@@ -275,12 +302,20 @@ TEST_F(LuaConfigTest, ReportsFailuresWithTheirMessages) {
         {"hero:GetIndex('by_title', 'title')", "index field title type must be int or string"},
         {"hero:GetIndex(nil, 1)", kPrefix + "index name must be text, got nil"},
         {"hero:GetIndex('by_kind_name', 1, nil)", kPrefix + "index key must be text, got nil"},
+        // Methods called on what is not a handle.
+        {"setmetatable({1, 2, 3, 4}, getmetatable(hero)):GetKey_Int(1001)",
+         kAt + "calling 'GetKey_Int' on bad self (csobj expected, got luaconfig.nativetable)"},
+        {"hero.GetKey_Int(nil, 1001)",
+         kAt + "bad argument #1 to 'GetKey_Int' (csobj expected, got nil)"},
+        {"hero.RowCount(42)", kAt + "bad argument #1 to 'RowCount' (csobj expected, got number)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(*env, c.code), c.message) << c.code;
 
     EXPECT_EQ(Run<bool>("return hero:GetRow(rows, 40)[1] == 5000000000"), true)
         << "the refusals leave the open tables usable";
     EXPECT_EQ(Run<int64_t>("return cut:GetRow(rows, 16)[1]"), 16) << "the first page is whole";
+    EXPECT_EQ(Run<int64_t>("return hero.RowCount(other)"), 40)
+        << "any host object carrying a table's id names the table";
 }
 
 TEST_F(LuaConfigTest, FunctionsWithoutEffectReturnNothing) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "config/RowAccess.h"
 #include "config/RowDecoder.h"
 #include "config/TableImageBuilder.h"
+#include "core/SharedBytePool.h"
+#include "native/ModuleSupport.h"
 
 namespace {
 
@@ -31,6 +34,12 @@ using TableImage::Value;
 
 constexpr int32_t kCapacity = 64;
 
+// Bytes for cache nodes to stand for.
+std::span<const uint8_t> Bytes(size_t count) {
+    static const std::vector<uint8_t> bytes(4096, 0x5A);
+    return std::span(bytes).first(count);
+}
+
 // ---- the cache on its own ---------------------------------------------------
 
 TEST(LRUCacheTest, EvictsTheLeastRecentlyUsedNodeBeyondCapacity) {
@@ -38,7 +47,7 @@ TEST(LRUCacheTest, EvictsTheLeastRecentlyUsedNodeBeyondCapacity) {
     std::vector<LRUCache::Node> nodes;
     std::vector<int> disposed;
     for (int i = 0; i <= kCapacity; ++i) {
-        nodes.push_back(cache.Get(40, nullptr));
+        nodes.push_back(cache.Get(Bytes(40), nullptr));
         nodes.back()->OnDisposed = [&disposed, i](LRUCache::CacheNode&) { disposed.push_back(i); };
     }
     EXPECT_EQ(cache.Count(), kCapacity);
@@ -46,7 +55,7 @@ TEST(LRUCacheTest, EvictsTheLeastRecentlyUsedNodeBeyondCapacity) {
     EXPECT_EQ(disposed, std::vector<int>{0});
 
     cache.Access(*nodes[1]);
-    nodes.push_back(cache.Get(40, nullptr));
+    nodes.push_back(cache.Get(Bytes(40), nullptr));
     EXPECT_TRUE(nodes[1]->IsAlive()) << "a touched node must survive the next eviction";
     EXPECT_FALSE(nodes[2]->IsAlive());
     EXPECT_EQ(disposed, (std::vector<int>{0, 2}));
@@ -55,16 +64,16 @@ TEST(LRUCacheTest, EvictsTheLeastRecentlyUsedNodeBeyondCapacity) {
 
 TEST(LRUCacheTest, AnEvictedNodeIsRecycledOnlyAfterItsPageReturnsIt) {
     LRUCache cache(2);
-    const LRUCache::Node first = cache.Get(32, nullptr);
-    cache.Get(32, nullptr);
-    cache.Get(32, nullptr);  // evicts `first`, which its page still holds
+    const LRUCache::Node first = cache.Get(Bytes(32), nullptr);
+    cache.Get(Bytes(32), nullptr);
+    cache.Get(Bytes(32), nullptr);  // evicts `first`, which its page still holds
     ASSERT_FALSE(first->IsAlive());
 
-    const LRUCache::Node fresh = cache.Get(32, nullptr);
+    const LRUCache::Node fresh = cache.Get(Bytes(32), nullptr);
     EXPECT_NE(fresh, first) << "a node still referred to by its page must not be handed out";
 
     cache.Return(first);
-    const LRUCache::Node recycled = cache.Get(32, nullptr);
+    const LRUCache::Node recycled = cache.Get(Bytes(32), nullptr);
     EXPECT_EQ(recycled, first);
     EXPECT_TRUE(recycled->IsAlive());
     EXPECT_EQ(recycled->OnDisposed, nullptr) << "a recycled node carries no old callback";
@@ -72,7 +81,7 @@ TEST(LRUCacheTest, AnEvictedNodeIsRecycledOnlyAfterItsPageReturnsIt) {
 
 TEST(LRUCacheTest, ReturnDisposesOnceAndUnlinks) {
     LRUCache cache(4);
-    const LRUCache::Node node = cache.Get(100, nullptr);
+    const LRUCache::Node node = cache.Get(Bytes(100), nullptr);
     int calls = 0;
     node->OnDisposed = [&calls](LRUCache::CacheNode& n) {
         ++calls;
@@ -87,16 +96,29 @@ TEST(LRUCacheTest, ReturnDisposesOnceAndUnlinks) {
     EXPECT_EQ(node->Size(), 0);
 }
 
-TEST(LRUCacheTest, APinnedBufferOutlivesItsEviction) {
+TEST(LRUCacheTest, ANodeIsAViewOnItsBytesCountedAsAPooledBuffer) {
     LRUCache cache(1);
-    const LRUCache::Node node = cache.Get(64, nullptr);
-    std::memset(node->Data(), 0x5A, 64);
-    const LRUCache::SharedBuffer pin = node->Pin();
-    cache.Get(64, nullptr);  // evicts
+    const std::span<const uint8_t> bytes = Bytes(100);
+    const LRUCache::Node node = cache.Get(bytes, nullptr);
+    EXPECT_EQ(node->Buffer(), bytes.data()) << "nothing is copied";
+    EXPECT_EQ(node->Size(), 100);
+    EXPECT_EQ(node->BufferLength(), 128);
+
+    cache.Get(Bytes(64), nullptr);  // evicts
     ASSERT_FALSE(node->IsAlive());
-    ASSERT_GE(pin->size(), 64u);
-    EXPECT_EQ((*pin)[0], 0x5A);
-    EXPECT_EQ((*pin)[63], 0x5A);
+    EXPECT_EQ(node->Buffer(), nullptr);
+    EXPECT_EQ(node->BufferLength(), 0);
+    EXPECT_EQ(bytes[99], 0x5A) << "an eviction leaves the bytes alone";
+}
+
+TEST(LRUCacheTest, PooledLengthIsWhatTheSharedPoolHandsOut) {
+    for (int32_t size : {1, 15, 16, 17, 32, 33, 100, 1000, 4096, 4097, 65535, 1 << 20}) {
+        SharedBytePool::Buffer buffer = SharedBytePool::Shared().Rent(static_cast<size_t>(size));
+        EXPECT_EQ(LRUCache::PooledLength(size), static_cast<int32_t>(buffer.size()))
+            << "size " << size;
+        SharedBytePool::Shared().Return(std::move(buffer));
+    }
+    EXPECT_EQ(LRUCache::PooledLength(0), 0);
 }
 
 TEST(LRUCacheTest, DisposeGivesEveryBufferUp) {
@@ -104,7 +126,7 @@ TEST(LRUCacheTest, DisposeGivesEveryBufferUp) {
     std::vector<LRUCache::Node> nodes;
     int disposed = 0;
     for (int i = 0; i < 5; ++i) {
-        nodes.push_back(cache.Get(32, nullptr));
+        nodes.push_back(cache.Get(Bytes(32), nullptr));
         nodes.back()->OnDisposed = [&disposed](LRUCache::CacheNode&) { ++disposed; };
     }
     cache.Dispose();
@@ -161,7 +183,7 @@ TEST_F(RowAccessTest, RowsThatDoNotExistAreNotFound) {
     for (int32_t r : {0, -1, 101, 112, 1025, 40000, INT32_MIN, INT32_MAX}) {
         PageRow row;
         EXPECT_FALSE(RowAccess::GetRow(*table->DataSegment(), r, cache, row)) << "row " << r;
-        EXPECT_EQ(row.pin, nullptr);
+        EXPECT_EQ(row.reader.Available(), 0);
     }
 }
 
@@ -247,6 +269,57 @@ TEST_F(RowAccessTest, DisposingATableGivesItsPagesBackToTheCache) {
     EXPECT_EQ(infos.at("dropped").CacheCount, 0);
     EXPECT_EQ(infos.at("dropped").CacheTotalBytes, 0);
     EXPECT_EQ(Number(*kept, 17), 17);
+}
+
+TEST_F(RowAccessTest, RowsAreReadInPlaceInTheFileImage) {
+    const auto table = TableImage::Open(NumberedTable(40));
+    const std::span<const uint8_t> image = table->NativeAsset()->Image();
+    for (int32_t r : {1, 16, 17, 40}) {
+        PageRow row;
+        ASSERT_TRUE(RowAccess::GetRow(*table->DataSegment(), r, cache, row));
+        const uint8_t* at = row.reader.Buffer().data() + row.reader.Position();
+        EXPECT_TRUE(at >= image.data() && at + 4 <= image.data() + image.size())
+            << "row " << r << " was copied out of the image";
+        EXPECT_EQ(ReadNumber(row), r);
+    }
+}
+
+TEST_F(RowAccessTest, TheStatisticsCountEachLoadedPageAsAPooledBufferOfItsSize) {
+    const auto table = TableImage::Open(NumberedTable(20 * 16 + 3, "counted"));
+    const auto& info = Framework::NativeConfigProfiler::Infos().at("counted");
+    const int32_t readsBefore = info.DiskIOTimes;
+    const int32_t bytesBefore = info.DiskIOTotalBytes;
+    int32_t pageBytes = 0;
+    int32_t pooledBytes = 0;
+    for (int32_t p = 0; p < 21; ++p) {
+        Number(*table, p * 16 + 1);
+        const auto* extent =
+            static_cast<Framework::Extent*>(table->DataSegment()->m_Extents.at(0).get());
+        const int32_t size = extent->GetPage(p)->m_Size;
+        pageBytes += size;
+        SharedBytePool::Buffer buffer = SharedBytePool::Shared().Rent(static_cast<size_t>(size));
+        pooledBytes += static_cast<int32_t>(buffer.size());
+        SharedBytePool::Shared().Return(std::move(buffer));
+    }
+    EXPECT_EQ(info.DiskIOTimes - readsBefore, 21);
+    EXPECT_EQ(info.DiskIOTotalBytes - bytesBefore, pageBytes);
+    EXPECT_EQ(info.CacheCount, 21);
+    EXPECT_EQ(info.CacheTotalBytes, pooledBytes);
+}
+
+TEST_F(RowAccessTest, StatisticsGoToTheRecordThatHoldsTheTablesNameNow) {
+    const auto table = TableImage::Open(NumberedTable(3 * 16, "renewed"));
+    Number(*table, 1);
+    Framework::NativeConfigProfiler::Dispose();
+    Number(*table, 17);  // no record: counted nowhere
+    EXPECT_FALSE(Framework::NativeConfigProfiler::Infos().contains("renewed"));
+
+    const auto again = TableImage::Open(NumberedTable(3 * 16, "renewed"));
+    const auto& info = Framework::NativeConfigProfiler::Infos().at("renewed");
+    const int32_t reads = info.DiskIOTimes;
+    Number(*table, 33);  // the first table's page, counted under its name's new record
+    EXPECT_EQ(info.DiskIOTimes, reads + 1);
+    EXPECT_EQ(info.CacheCount, 1);
 }
 
 // ---- malformed extents and pages --------------------------------------------
@@ -347,19 +420,15 @@ struct DecodeContext {
     std::shared_ptr<LRUCache> cache;
 };
 
+int DecodeRow(lua_State* L) {
+    auto* context = static_cast<DecodeContext*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return Framework::RowDecoder::GetRow(L, *context->segment, context->cache);
+}
+
 // What the script module does around the decoder: host failures become
 // script errors with a prefix.
-int DecodeThunk(lua_State* L) {
-    auto* context = static_cast<DecodeContext*>(lua_touserdata(L, lua_upvalueindex(1)));
-    std::string failure;
-    try {
-        return Framework::RowDecoder::GetRow(L, *context->segment, context->cache);
-    } catch (const std::exception& e) {
-        failure = std::string("host: ") + e.what();
-    }
-    lua_pushlstring(L, failure.data(), failure.size());
-    return lua_error(L);
-}
+constexpr char kHostPrefix[] = "host: ";
+constexpr lua_CFunction DecodeThunk = &Native::Guarded<kHostPrefix, &DecodeRow>;
 
 class RowDecoderTest : public ::testing::Test {
 protected:
@@ -379,7 +448,7 @@ protected:
         lua_settop(lua.L, 0);
         lua_newtable(lua.L);  // the script's cache table, stack slot 1
         lua_pushlightuserdata(lua.L, &context);
-        lua_pushcclosure(lua.L, &DecodeThunk, 1);
+        lua_pushcclosure(lua.L, DecodeThunk, 1);
         lua_pushnil(lua.L);
         lua_pushvalue(lua.L, 1);
         lua_pushinteger(lua.L, row);
@@ -618,7 +687,7 @@ TEST_F(RowDecoderTest, MalformedPageDataIsAHostFailure) {
 TEST_F(RowDecoderTest, TheCacheArgumentMustBeATable) {
     Use(NumberedTable(1));
     lua_pushlightuserdata(lua.L, &context);
-    lua_pushcclosure(lua.L, &DecodeThunk, 1);
+    lua_pushcclosure(lua.L, DecodeThunk, 1);
     lua_pushnil(lua.L);
     lua_pushnil(lua.L);
     lua_pushinteger(lua.L, 1);

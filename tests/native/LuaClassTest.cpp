@@ -210,6 +210,16 @@ TEST_F(LuaClassTest, ExceptionBecomesCatchableScriptErrorAfterUnwinding) {
     EXPECT_EQ(Tracked::alive, 0);
 }
 
+// Any C++ exception, std::exception or not, must stop at the binding layer:
+// Lua's C frames above it cannot be unwound.
+TEST_F(LuaClassTest, AnyExceptionBecomesAScriptError) {
+    env.Bind("T.throwInt", [] { throw 7; });
+    env.DoString("ok, err = pcall(T.throwInt) after = 1");
+    EXPECT_FALSE(env.GetGlobal<bool>("ok"));
+    EXPECT_EQ(env.GetGlobal<std::string>("err"), "T.throwInt: unknown C++ exception");
+    EXPECT_EQ(env.GetGlobal<int32_t>("after"), 1);
+}
+
 TEST_F(LuaClassTest, BadCallsAreScriptErrorsNamingMemberAndArgument) {
     env.DoString("c = Host.Game.Counter() w = nil");
     struct Case {

@@ -101,6 +101,28 @@ TEST_F(LuaStackTest, ParametersConvertOrFailWithAClearMessage) {
     }
 }
 
+// Lua raises with a longjmp: the arguments converted before the bad one (a
+// long text, an array, a function reference) must be freed, not skipped. The
+// leak checker of the sanitizer build sees any that is not.
+TEST_F(LuaStackTest, ArgumentsBeforeABadOneAreFreed) {
+    env.Bind("T.many", [](const std::string&, const std::vector<std::string>&, const Lua::Function&,
+                          int32_t) { return 0; });
+    const Case cases[] = {
+        {"T.many(long, {long, long}, print, 'x')",
+         "T.many: bad argument #4 (integer expected, got string)"},
+        {"T.many(long, {long}, print)", "T.many: bad argument #4 (integer expected, got no value)"},
+        {"T.many(long, {long}, 7, 1)", "T.many: bad argument #3 (function expected, got number)"},
+        {"T.many(long, long, 7, 'x')",
+         "T.many: bad argument #2 (table expected, got string)"},  // the first bad one counts
+    };
+    for (const Case& c : cases) {
+        auto results = env.DoString(std::string("local long = string.rep('a', 100) "
+                                                "local ok, r = pcall(function() return ") +
+                                    c.call + " end) return tostring(r)");
+        EXPECT_EQ(results.at(0).As<std::string>(), c.answer) << c.call;
+    }
+}
+
 TEST_F(LuaStackTest, FloatingParametersTakeNaN) {
     EXPECT_TRUE(Eval<bool>(env, "local r = T.d(0/0) return r ~= r"));
     EXPECT_TRUE(Eval<bool>(env, "local r = T.f(0/0) return r ~= r"));

@@ -419,6 +419,17 @@ TEST_F(SprotoCore, EncodeRejectsValuesThatDoNotFit) {
     EXPECT_NE(ErrorOf("core.encode(sp, {})").find("sproto.type expected"), std::string::npos);
 }
 
+// A field read may run the script's __index, which may raise: its error
+// reaches the caller unchanged, and the message built so far is freed.
+TEST_F(SprotoCore, EncodePassesOnAnErrorOfAFieldRead) {
+    LoadSchema(Bundle(kAddressBook));
+    EXPECT_EQ(ErrorOf(R"(
+        local t = setmetatable({name = string.rep("n", 200)},
+                               {__index = function() error("refused by __index", 0) end})
+        core.encode(core.querytype(sp, 'Person'), t))"),
+              "refused by __index");
+}
+
 TEST_F(SprotoCore, EncodeStopsAtATableThatHoldsItself) {
     LoadSchema(Bundle(kExamples));
     EXPECT_NE(ErrorOf(R"(

@@ -11,7 +11,6 @@
 #include "engine/ZipArchive.h"
 #include "files/MD5Utils.h"
 #include "files/update/AtomicFile.h"
-#include "files/update/FileOpProbe.h"
 #include "files/update/PackageVersion.h"
 #include "files/update/PatchCopier.h"
 #include "files/update/PatchMerger.h"

@@ -1,6 +1,7 @@
 #include "sdk/core/ParamTableStack.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -123,8 +124,15 @@ Fail ReadValue(lua_State* L, int index, int depth, ParamValue& out) {
     }
 }
 
+// Room for a nested level. Running out is a C++ exception, not a Lua error:
+// the value being pushed is usually a C++ object that must still be destroyed.
+void ReserveLevel(lua_State* L, const char* what) {
+    if (!lua_checkstack(L, 3))
+        throw std::runtime_error(std::string("stack overflow (") + what + ")");
+}
+
 void PushList(lua_State* L, const ParamList& list) {
-    luaL_checkstack(L, 3, "parameter list too deep");
+    ReserveLevel(L, "parameter list too deep");
     lua_createtable(L, static_cast<int>(list.size()), 0);
     lua_Integer i = 0;
     for (const ParamValue& item : list) {
@@ -136,7 +144,7 @@ void PushList(lua_State* L, const ParamList& list) {
 }  // namespace
 
 void PushParamTable(lua_State* L, const ParamTable& table) {
-    luaL_checkstack(L, 3, "parameter table too deep");
+    ReserveLevel(L, "parameter table too deep");
     lua_createtable(L, 0, static_cast<int>(table.size()));
     for (const auto& entry : table) {
         lua_pushlstring(L, entry.key.data(), entry.key.size());
