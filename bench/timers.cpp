@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <queue>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "Interleaved.h"
 #include "core/tasks/TimerMgr.h"
 #include "engine/Engine.h"
 
@@ -179,16 +180,10 @@ bool SameFiringOrder(int intervalTimers) {
     return byManager == byHeap;
 }
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// TimerMgr / heap from rounds that alternate the two, each side's fastest
-// round counted, so both meet the same machine load. A round is about 2
+// TimerMgr / heap from rounds that alternate the two on the thread's
+// processor clock, so both meet the same machine load. A round is about 2
 // million timer-ticks at every size.
-double Ratio(int intervalTimers) {
+Bench::Ratio Ratio(int intervalTimers) {
     const auto manager = MakeTimerMgr(intervalTimers, Interval, Accumulate());
     const auto heap = MakeHeap(intervalTimers, Interval, Accumulate());
     for (int i = 0; i < kWarmUpTicks; ++i) {
@@ -196,16 +191,12 @@ double Ratio(int intervalTimers) {
         heap->Tick(kFrameTime);
     }
     const int ticksPerRound = 2000000 / intervalTimers;
-    double best[2] = {1e9, 1e9};
-    for (int round = 0; round < 30; ++round) {
-        double start = ThreadSeconds();
-        for (int i = 0; i < ticksPerRound; ++i) manager->Update();
-        best[0] = std::min(best[0], ThreadSeconds() - start);
-        start = ThreadSeconds();
-        for (int i = 0; i < ticksPerRound; ++i) heap->Tick(kFrameTime);
-        best[1] = std::min(best[1], ThreadSeconds() - start);
-    }
-    return best[0] / best[1];
+    return Bench::Interleave(30, Bench::ThreadTimed([&] {
+                                 for (int i = 0; i < ticksPerRound; ++i) manager->Update();
+                             }),
+                             Bench::ThreadTimed([&] {
+                                 for (int i = 0; i < ticksPerRound; ++i) heap->Tick(kFrameTime);
+                             }));
 }
 
 }  // namespace
@@ -220,12 +211,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     bool same = true;
-    std::printf("\nTimerMgr tick / heap tick (target <= 1.2):\n");
+    std::printf("\nTimerMgr tick / heap tick:\n");
     for (const int n : kSizes) {
         const bool sameHere = SameFiringOrder(n);
         same = same && sameHere;
-        std::printf("  %6d interval, %5d frame timers: %.2fx   same firing order: %s\n", n,
-                    FrameTimers(n), Ratio(n), sameHere ? "yes" : "NO");
+        const std::string label =
+            "  " + std::to_string(n) + " interval, " + std::to_string(FrameTimers(n)) +
+            " frame timers (same firing order: " + (sameHere ? "yes" : "NO") + ")";
+        Bench::PrintRatio(label.c_str(), Ratio(n), "<= 1.2");
     }
     return same ? 0 : 1;
 }
