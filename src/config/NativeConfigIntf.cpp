@@ -12,6 +12,8 @@ std::shared_ptr<NativeConfigRuntime> NativeConfigIntf::RuntimeConfig() {
     return _RuntimeConfig;
 }
 
-void NativeConfigIntf::DisposeAll() {}
+void NativeConfigIntf::DisposeAll() {
+    if (_RuntimeConfig) _RuntimeConfig->DisposeTables();
+}
 
 }  // namespace Logic

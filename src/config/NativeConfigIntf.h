@@ -18,8 +18,8 @@ public:
 
     // The one typed-table container of the process, made at the first call.
     static std::shared_ptr<NativeConfigRuntime> RuntimeConfig();
-    // The registry's purge has already released every table; nothing is left
-    // to do here.
+    // Disposes the container's typed tables and empties their slots (the
+    // registry's purge, run just before, has closed the files under them).
     static void DisposeAll();
 
 private:
