@@ -310,14 +310,6 @@ Lua::Table KeyValueTable(Lua::Env& env, const HostSendMsgToLua::KeyValues& map) 
 
 }  // namespace
 
-void HostSendMsgToLua::SendQuestionnaireChanged(int32_t errorCode, const KeyValues& data) const {
-    const auto t = NewTable();
-    if (!t) return;
-    t->Set("errorCode", errorCode);
-    t->Set("data", KeyValueTable(*HostState::CurrentEnv, data));
-    SendMsgWithLuaTable(28, t);
-}
-
 void HostSendMsgToLua::SendBackKey() const {
     sendMsg(29);
 }

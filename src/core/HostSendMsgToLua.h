@@ -70,11 +70,14 @@ public:
     void SendWorldMapLodRefresh() const;                                                     // 24
     void SendChatReady() const;                                                              // 26
     void SendLowMemory() const;                                                              // 27
-    void SendQuestionnaireChanged(int32_t errorCode, const KeyValues& data) const;           // 28
-    void SendBackKey() const;                                                                // 29
-    void SendPauseMusic() const;                                                             // 30
-    void SendResumeMusic() const;                                                            // 31
-    void SendHelpUnreadCount(int32_t unreadCount) const;                                     // 32
+    // `data` crosses as its binding makes it (the SDK hands its parameter
+    // table as a host object); nothing crosses as nil.
+    template <class Data>
+    void SendQuestionnaireChanged(int32_t errorCode, const Data& data) const;  // 28
+    void SendBackKey() const;                                                  // 29
+    void SendPauseMusic() const;                                               // 30
+    void SendResumeMusic() const;                                              // 31
+    void SendHelpUnreadCount(int32_t unreadCount) const;                       // 32
     // nullopt when the answer's data did not report success.
     void SendPaymentStatus(const std::optional<PaymentStatus>& status) const;                  // 33
     void SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene, const KeyValues& args) const;  // 34
@@ -94,3 +97,12 @@ private:
     mutable std::optional<Lua::Function> luaFunc;
     mutable std::optional<Lua::Function> existDataFunc;
 };
+
+template <class Data>
+void HostSendMsgToLua::SendQuestionnaireChanged(int32_t errorCode, const Data& data) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("errorCode", errorCode);
+    t->Set("data", data);
+    SendMsgWithLuaTable(28, t);
+}

@@ -1,7 +1,11 @@
 #include "sdk/ScriptBindings.h"
 
 #include "sdk/core/ScriptBindings.h"
+#include "sdk/modules/AccountBindings.h"
+#include "sdk/modules/StoreBindings.h"
 
 void RegisterSdkBindings(Lua::Env& env) {
     RegisterSdkCoreBindings(env);
+    RegisterSdkAccountBindings(env);
+    RegisterStoreBindings(env);
 }

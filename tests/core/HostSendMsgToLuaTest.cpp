@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,11 +131,13 @@ const MessageCase kMessages[] = {
     {"WorldMapLodRefresh", [](const Bus& b) { b.SendWorldMapLodRefresh(); }, "24"},
     {"ChatReadyIsEmptyTable", [](const Bus& b) { b.SendChatReady(); }, "26:{}"},
     {"LowMemory", [](const Bus& b) { b.SendLowMemory(); }, "27"},
+    // The data goes as the sender's value, not copied into a table of texts.
     {"QuestionnaireChanged",
-     [](const Bus& b) {
-         b.SendQuestionnaireChanged(3, {{"k", "v"}});
-     },
-     "28:{data={k=v},errorCode=3}"},
+     [](const Bus& b) { b.SendQuestionnaireChanged(3, std::string("payload")); },
+     "28:{data=payload,errorCode=3}"},
+    {"QuestionnaireChangedWithoutData",
+     [](const Bus& b) { b.SendQuestionnaireChanged(4, std::optional<std::string>()); },
+     "28:{errorCode=4}"},
     {"BackKey", [](const Bus& b) { b.SendBackKey(); }, "29"},
     {"PauseMusic", [](const Bus& b) { b.SendPauseMusic(); }, "30"},
     {"ResumeMusic", [](const Bus& b) { b.SendResumeMusic(); }, "31"},

@@ -3,12 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ScriptBindings.h"
-#include "core/SingletonPool.h"
-#include "native/LuaEnv.h"
-#include "native/LuaTestSupport.h"
-#include "sdk/BridgeFixture.h"
-#include "sdk/ScriptBindings.h"
+#include "sdk/ScriptBridgeFixture.h"
 #include "sdk/SdkRequests.h"
 
 using namespace Zendri::SDK;
@@ -28,30 +23,9 @@ function TaskClass:printCSTabError(text) calls[#calls + 1] = "error " .. text en
 function NewTask() return setmetatable({}, TaskClass) end
 )";
 
-class SdkScriptTest : public BridgeTest {
+class SdkScriptTest : public ScriptBridgeTest {
 protected:
-    void SetUp() override {
-        BridgeTest::SetUp();
-        SingletonPool::PurgeAllInstances();
-        env_.Register(RegisterCoreBindings);
-        env_.Register(RegisterSdkBindings);
-        env_.DoString(kTaskClass);
-    }
-    void TearDown() override {
-        SingletonPool::PurgeAllInstances();
-        BridgeTest::TearDown();
-        env_.Dispose();
-    }
-
-    void Run(const std::string& code) { env_.DoString(code); }
-    template <class T>
-    T Eval(const std::string& code) {
-        return LuaTest::Eval<T>(env_, code);
-    }
-    std::string ErrorOf(const std::string& code) { return LuaTest::ErrorOf(env_, code); }
-    std::vector<std::string> Calls() { return env_.GetGlobal<std::vector<std::string>>("calls"); }
-
-    Lua::Env env_;
+    SdkScriptTest() : ScriptBridgeTest(kTaskClass) {}
 };
 
 TEST_F(SdkScriptTest, SecondStageRunsAsAScriptTaskUntilItsAnswer) {

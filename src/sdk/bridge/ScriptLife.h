@@ -1,11 +1,11 @@
 #pragma once
-// How long a callback that reaches into the scripts may run: as long as the
-// script environment it was registered from. The SDK's registries live for
-// the process, the environment only until the next restart, so a callback
-// that holds script functions or tasks carries the environment's life and is
-// dropped unrun once that environment is disposed; a late answer then never
-// touches a closed state. A default ScriptLife belongs to no environment and
-// never ends. Main thread only.
+// How long a callback that reaches into the scripts, or into a host object,
+// may run: as long as what it serves. The SDK's registries live for the
+// process, the script environment only until the next restart and a listener
+// object only as long as its owner keeps it, so a callback carries the life of
+// what it reaches into and is dropped unrun once that is gone; a late answer
+// then never touches a closed state or a destroyed object. A default
+// ScriptLife belongs to nothing and never ends. Main thread only.
 #include <memory>
 
 #include <lua.hpp>
@@ -17,6 +17,11 @@ class EnvCore;
 }
 }  // namespace Lua
 
+namespace Orvel {
+class Object;
+struct ObjectLife;
+}  // namespace Orvel
+
 namespace Zendri::SDK {
 
 class ScriptLife {
@@ -26,14 +31,22 @@ public:
     // The environment of a state (or a thread of it), as a bound function
     // sees it.
     explicit ScriptLife(lua_State* L);
+    // An engine object's: ends once the object is destroyed.
+    explicit ScriptLife(const Orvel::Object& object);
+    // A shared object's: ends once its last share is released.
+    explicit ScriptLife(std::weak_ptr<const void> owner);
 
-    bool IsBound() const { return bound_; }
-    // True once the environment it was bound to has been disposed.
+    bool IsBound() const { return kind_ != Kind::None; }
+    // True once what it was bound to is gone.
     bool Ended() const;
 
 private:
+    enum class Kind { None, Env, Object, Shared };
+
     std::weak_ptr<Lua::detail::EnvCore> env_;
-    bool bound_ = false;
+    std::shared_ptr<const Orvel::ObjectLife> object_;
+    std::weak_ptr<const void> owner_;
+    Kind kind_ = Kind::None;
 };
 
 }  // namespace Zendri::SDK

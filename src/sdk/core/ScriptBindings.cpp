@@ -16,6 +16,7 @@
 #include "sdk/core/AppReviewCompletedImpl.h"
 #include "sdk/core/ParamTableStack.h"
 #include "sdk/core/ScriptArg.h"
+#include "sdk/core/ScriptCallbacks.h"
 #include "sdk/core/Utils.h"
 #include "sdk/core/ZDRFirebaseCrashReport.h"
 #include "sdk/core/ZendriEventReport.h"
@@ -29,42 +30,11 @@ using namespace Zendri::SDK;
 using Notch = ZendriTool::ZendriToolNotchProperty;
 using Rect = ZendriTool::ZendriToolRect;
 
-// Held through a share: the registry copies its callbacks, and copying a
-// script function would make a new reference each time.
-using ScriptFunction = std::shared_ptr<const Lua::Function>;
-// Optional script callbacks and listeners: nothing needs no life.
-using FunctionArg = std::optional<ScriptArg<Lua::Function>>;
-using TableArg = std::optional<ScriptArg<Lua::Table>>;
-
-ScriptFunction Share(const FunctionArg& arg) {
-    return arg ? std::make_shared<const Lua::Function>(arg->value) : nullptr;
-}
-
-ScriptLife LifeOf(const FunctionArg& arg) { return arg ? arg->life : ScriptLife{}; }
-ScriptLife LifeOf(const TableArg& arg) { return arg ? arg->life : ScriptLife{}; }
-
 ZendriSDK::Completion Completion(const FunctionArg& arg) {
     ScriptFunction fn = Share(arg);
     if (!fn) return nullptr;
     return [fn] { fn->Call(); };
 }
-
-// A script table standing in for one of the SDK's listener interfaces: each
-// operation calls the table's function of that name as a method.
-class ScriptListener {
-public:
-    explicit ScriptListener(Lua::Table table) : table_(std::move(table)) {}
-
-    template <class... A>
-    void Call(const char* method, const A&... args) const {
-        const auto fn = table_.Get<std::optional<Lua::Function>>(method);
-        if (!fn) throw std::runtime_error(std::string("the listener has no function ") + method);
-        fn->Call(table_, args...);
-    }
-
-private:
-    Lua::Table table_;
-};
 
 class ScriptAppReviewListener final : public ZendriTool::IAppReviewCompletedListener {
 public:
@@ -122,12 +92,6 @@ public:
 private:
     ScriptListener script_;
 };
-
-// A listener given as a script table; nothing for nil.
-template <class Listener>
-std::shared_ptr<Listener> FromScript(const TableArg& arg) {
-    return arg ? std::make_shared<Listener>(arg->value) : nullptr;
-}
 
 std::string Text(const std::optional<std::string>& text) {
     return text.value_or(std::string());
