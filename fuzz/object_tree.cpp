@@ -44,6 +44,10 @@ public:
         count = fields.GetInt("count");
         loop = fields.GetBool("loop");
         direction = fields.GetVector3("direction");
+        // References: to the file's objects and components (no assets here).
+        object = fields.GetObject("object");
+        component = fields.GetComponent("component");
+        asset = fields.GetAsset("asset");
         applied = true;
     }
     void Awake() override {
@@ -55,6 +59,9 @@ public:
     int32_t count = 0;
     bool loop = false;
     Vector3 direction;
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    Object* asset = nullptr;
     bool applied = false;
 
     // Every probe made for the current input.

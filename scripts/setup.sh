@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev
   libbz2-dev bsdiff libzip-dev libpng-dev
+  libboost-dev
 )
 
 missing=()

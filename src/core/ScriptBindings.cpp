@@ -1,7 +1,7 @@
 // What the scripts see of the core foundations, under Host: Common.Log,
 // GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, HostSendMsgToLua,
-// the engine objects they are handed (Orvel.Object, GameObject, Component and
-// Transform) and, through core/tasks, the task classes.
+// the engine objects they are handed (Orvel.Object, GameObject, Component,
+// Transform and Camera) and, through core/tasks, the task classes.
 #include "core/ScriptBindings.h"
 
 #include <array>
@@ -28,6 +28,7 @@
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/render/Camera.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
 
@@ -218,10 +219,17 @@ void BindTransform(Lua::Env& env) {
                 [](const Orvel::Transform& t, int32_t index) { return t.GetChild(index); });
 }
 
+// Scripts hold cameras and hand them on (the world map's main camera); the
+// conversions join later.
+void BindCamera(Lua::Env& env) {
+    Lua::Class<Orvel::Camera>(env, "Orvel.Camera").base<Orvel::Component>();
+}
+
 }  // namespace
 
 void RegisterEngineObjectBindings(Lua::Env& env) {
     BindObject(env);
     BindGameObject(env);
     BindTransform(env);
+    BindCamera(env);
 }

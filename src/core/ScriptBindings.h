@@ -12,6 +12,6 @@ void RegisterCoreBindings(Lua::Env& env);
 // HostSendMsgToLua.Instance with sendMsg and SendMsgWithLuaTable.
 void RegisterMessageBindings(Lua::Env& env);
 
-// The engine's classes under Host.Orvel: Object, GameObject, Component and
-// Transform, with the members the scripts reach them by.
+// The engine's classes under Host.Orvel: Object, GameObject, Component,
+// Transform and Camera, with the members the scripts reach them by.
 void RegisterEngineObjectBindings(Lua::Env& env);

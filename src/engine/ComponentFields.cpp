@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/GameObject.h"
 #include "engine/JsonValue.h"
 
 namespace Orvel {
@@ -26,8 +27,9 @@ bool IsInt32(const json& v) {
 
 }  // namespace
 
-ComponentFields::ComponentFields(const detail::JsonValue& fields, std::string where)
-    : fields_(&fields), where_(std::move(where)) {}
+ComponentFields::ComponentFields(const detail::JsonValue& fields, std::string where,
+                                 const FieldReferences* references)
+    : fields_(&fields), where_(std::move(where)), references_(references) {}
 
 bool ComponentFields::empty() const {
     return !fields_ || fields_->value.empty();
@@ -80,6 +82,77 @@ Vector3 ComponentFields::GetVector3(std::string_view key, Vector3 fallback) cons
                     detail::IsFloatNumber(a[1]) && detail::IsFloatNumber(a[2]);
     if (!ok) Fail(key, "an array of three numbers", a.type_name());
     return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+}
+
+void ComponentFields::FailType(std::string_view key, std::string_view kind) const {
+    Fail(key, "a reference to a " + std::string(kind) + " of the type the component needs",
+         "one of another type");
+}
+
+namespace {
+
+bool NonEmptyText(const json& ref, const char* name) {
+    auto it = ref.find(name);
+    return it != ref.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+}  // namespace
+
+// {"object": path}, {"object": path, "component": type} or {"asset": address};
+// null or an absent field is no reference.
+const void* ComponentFields::Reference(std::string_view key, const char* kind) const {
+    const json* v = Member(fields_, key);
+    if (!v || v->is_null()) return nullptr;
+    const std::string_view k(kind);
+    bool ok = false;
+    const char* form = "";
+    if (k == "asset") {
+        form = "{\"asset\": address}";
+        ok = v->is_object() && v->size() == 1 && NonEmptyText(*v, "asset");
+    } else if (k == "object") {
+        form = "{\"object\": path}";
+        ok = v->is_object() && v->size() == 1 && NonEmptyText(*v, "object");
+    } else {
+        form = "{\"object\": path, \"component\": type}";
+        ok = v->is_object() && v->size() == 2 && NonEmptyText(*v, "object") &&
+             NonEmptyText(*v, "component");
+    }
+    if (!ok) Fail(key, std::string("a reference ") + form, v->type_name());
+    if (!references_) Fail(key, "read from a scene or template file", "a reference outside of one");
+    return v;
+}
+
+GameObject* ComponentFields::GetObject(std::string_view key) const {
+    const auto* ref = static_cast<const json*>(Reference(key, "object"));
+    if (!ref) return nullptr;
+    const auto& path = (*ref)["object"].get_ref<const std::string&>();
+    GameObject* obj = references_->FindObject(path);
+    if (!obj) Fail(key, "a reference to an object of the file", "'" + path + "', which it lacks");
+    return obj;
+}
+
+Component* ComponentFields::GetComponent(std::string_view key) const {
+    const auto* ref = static_cast<const json*>(Reference(key, "component"));
+    if (!ref) return nullptr;
+    const auto& path = (*ref)["object"].get_ref<const std::string&>();
+    const auto& type = (*ref)["component"].get_ref<const std::string&>();
+    GameObject* obj = references_->FindObject(path);
+    if (!obj) Fail(key, "a reference to an object of the file", "'" + path + "', which it lacks");
+    Component* component = references_->FindComponent(obj, type);
+    if (!component)
+        Fail(key, "a reference to a component of the file",
+             "'" + type + "' of '" + path + "', which it lacks");
+    return component;
+}
+
+Object* ComponentFields::GetAsset(std::string_view key) const {
+    const auto* ref = static_cast<const json*>(Reference(key, "asset"));
+    if (!ref) return nullptr;
+    const auto& address = (*ref)["asset"].get_ref<const std::string&>();
+    Object* asset = references_->FindAsset(address);
+    if (IsNull(asset))
+        Fail(key, "a reference to a loaded asset", "'" + address + "', which did not load");
+    return asset;
 }
 
 }  // namespace Orvel

@@ -10,6 +10,7 @@
 #include "engine/MainThread.h"
 #include "engine/QualitySettings.h"
 #include "engine/RoutineRun.h"
+#include "engine/Screen.h"
 #include "engine/WorkerPool.h"
 #include "engine/World.h"
 
@@ -78,6 +79,7 @@ void Engine::Reset() {
     Application::ForgetQuitRequest();
     QualitySettings::Reset();
     DebugConsole::Reset();
+    Screen::Reset();
     old.reset();
 }
 

@@ -1,25 +1,14 @@
 #include "engine/Material.h"
 
+#include "engine/NamedValues.h"
 #include "engine/World.h"
 
 namespace Orvel {
 
 namespace {
 
-template <class Table>
-auto Lookup(const Table& table, std::string_view name) -> typename Table::mapped_type {
-    auto it = table.find(name);
-    return it == table.end() ? typename Table::mapped_type{} : it->second;
-}
-
-template <class Table, class V>
-void Store(Table& table, std::string_view name, V value) {
-    auto it = table.find(name);
-    if (it == table.end())
-        table.emplace(std::string(name), std::move(value));
-    else
-        it->second = std::move(value);
-}
+using detail::Lookup;
+using detail::Store;
 
 Material* Adopted(std::unique_ptr<Material> material) {
     return static_cast<Material*>(World::Get().Adopt(std::move(material)));
@@ -45,7 +34,9 @@ Material::Material(const Material& source)
       vectors_(source.vectors_),
       colors_(source.colors_),
       textures_(source.textures_),
-      keywords_(source.keywords_) {}
+      keywords_(source.keywords_),
+      passes_(source.passes_),
+      disabledPasses_(source.disabledPasses_) {}
 
 bool Material::HasProperty(std::string_view name) const {
     return floats_.contains(name) || vectors_.contains(name) || colors_.contains(name) ||
@@ -94,6 +85,26 @@ void Material::DisableKeyword(std::string_view keyword) {
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return keywords_.contains(keyword);
+}
+
+void Material::SetShaderPasses(std::vector<std::string> passes) {
+    passes_ = std::move(passes);
+}
+
+int32_t Material::FindPass(std::string_view pass) const {
+    for (size_t i = 0; i < passes_.size(); ++i)
+        if (passes_[i] == pass) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool Material::GetShaderPassEnabled(std::string_view pass) const {
+    return FindPass(pass) >= 0 && !disabledPasses_.contains(pass);
+}
+
+void Material::SetShaderPassEnabled(std::string_view pass, bool enabled) {
+    auto it = disabledPasses_.find(pass);
+    if (enabled && it != disabledPasses_.end()) disabledPasses_.erase(it);
+    if (!enabled && it == disabledPasses_.end()) disabledPasses_.emplace(pass);
 }
 
 }  // namespace Orvel

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -49,6 +51,18 @@ public:
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
 
+    // The named passes of the shader ("DepthPre", ...), all enabled; passes
+    // disabled before stay disabled when the shader has them again.
+    void SetShaderPasses(std::vector<std::string> passes);
+    const std::vector<std::string>& shaderPasses() const { return passes_; }
+    // True exactly when the shader has the pass and it was not disabled.
+    bool GetShaderPassEnabled(std::string_view pass) const;
+    // Enabling or disabling a pass the shader lacks is remembered for when
+    // it gets one.
+    void SetShaderPassEnabled(std::string_view pass, bool enabled);
+    // The pass's index in shaderPasses(), or -1.
+    int32_t FindPass(std::string_view pass) const;
+
 private:
     Material(std::string shaderName, std::string name);
     Material(const Material& source);
@@ -62,6 +76,8 @@ private:
     Table<Color> colors_;
     Table<Ref<Texture2D>> textures_;
     std::set<std::string, std::less<>> keywords_;
+    std::vector<std::string> passes_;
+    std::set<std::string, std::less<>> disabledPasses_;
 };
 
 }  // namespace Orvel

@@ -25,4 +25,8 @@ void MeshRenderer::OnDestroy() {
     Object::Destroy(instance_.Get());
 }
 
+void MeshRenderer::ApplyFields(const ComponentFields& fields) {
+    if (fields.Has("material")) SetSharedMaterial(fields.GetAsset<Material>("material"));
+}
+
 }  // namespace Orvel

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Behaviour.h"
+#include "engine/ComponentFields.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
 
@@ -19,6 +20,9 @@ public:
     // shared material (named "<name> (Instance)"), so that changes to it
     // reach this renderer only. Null while there is no shared material.
     Material* material();
+
+    // Scene and template files: {"material": <asset reference to a Material>}.
+    void ApplyFields(const ComponentFields& fields);
 
 private:
     void OnDestroy() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +36,9 @@ struct ObjectTreeJson::Tree::Node {
     std::vector<Node> children;
 };
 
-ObjectTreeJson::Tree::Tree(std::unique_ptr<Node> root, bool isScene)
-    : root_(std::move(root)), isScene_(isScene) {}
+ObjectTreeJson::Tree::Tree(std::unique_ptr<Node> root, bool isScene,
+                           std::vector<std::string> assets)
+    : root_(std::move(root)), isScene_(isScene), assets_(std::move(assets)) {}
 
 ObjectTreeJson::Tree::~Tree() = default;
 
@@ -120,6 +122,8 @@ public:
         if (auto* v = Member(j, "roots")) ReadObjects(*v, "roots", scene.children);
     }
 
+    std::vector<std::string> TakeAssets() { return std::move(assets_); }
+
 private:
     static json* Member(json& j, const char* key) {
         auto it = j.find(key);
@@ -132,7 +136,7 @@ private:
                 FailHere("unknown key '" + it.key() + "'");
     }
 
-    void ReadComponents(json& list, Node& node) const {
+    void ReadComponents(json& list, Node& node) {
         if (!list.is_array()) FailKey("components", "an array of components", list);
         node.components.reserve(list.size());
         for (json& c : list) {
@@ -148,8 +152,21 @@ private:
             if (!fields->is_object())
                 FailHere("the \"fields\" of component '" + entry.type +
                          "' must be an object, not " + fields->type_name());
+            NoteAssets(*fields);
             // Moved, not copied: a copy of nested JSON would recurse as deep as it nests.
             entry.fields.value = std::move(*fields);
+        }
+    }
+
+    // Fields of the form {"asset": "address"}; ComponentFields checks the form.
+    void NoteAssets(const json& fields) {
+        for (const auto& [key, v] : fields.items()) {
+            if (!v.is_object() || v.size() != 1) continue;
+            auto it = v.find("asset");
+            if (it == v.end() || !it->is_string()) continue;
+            const auto& address = it->get_ref<const std::string&>();
+            if (std::find(assets_.begin(), assets_.end(), address) == assets_.end())
+                assets_.push_back(address);
         }
     }
 
@@ -199,62 +216,114 @@ private:
     }
 
     std::vector<std::string_view> trail_;
+    std::vector<std::string> assets_;
 };
 
-std::string PathOf(const GameObject* obj) {
-    std::vector<const std::string*> names;
-    for (const Transform* t = obj->transform(); t; t = t->parent()) names.push_back(&t->GetName());
-    std::string path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!path.empty()) path += '/';
-        path += **it;
-    }
-    return path;
-}
+// Builds the trees of one file in three passes: every object, then every
+// component, then every component's fields, all in file order, so that a
+// field can refer to any object or component of the file. Answers those
+// references. Whatever it built is destroyed when a pass fails.
+class TreeBuilder final : public FieldReferences {
+public:
+    explicit TreeBuilder(const ObjectTreeJson::AssetLookup& assets) : assets_(assets) {}
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
 
-void AddComponents(GameObject* obj, const Node& node) {
-    if (node.components.empty()) return;
-    const std::string path = PathOf(obj);
-    for (const auto& entry : node.components) {
-        if (!ComponentFactory::IsRegistered(entry.type))
-            Fail("object '" + path + "': unknown component type '" + entry.type + "'");
-        ComponentFields fields(entry.fields,
-                               "ObjectTreeJson: component '" + entry.type + "' of '" + path + "'");
-        ComponentFactory::Create(obj, entry.type, fields);
+    // The whole trees of the nodes, inactive at the root of the active scene.
+    std::vector<GameObject*> Build(const std::vector<const Node*>& nodes) {
+        try {
+            for (const Node* node : nodes) {
+                GameObject* root = GameObject::Create(node->name);
+                root->SetActive(false);
+                roots_.push_back(root);
+                MakeObjects(root, *node, node->name);
+            }
+            for (const Made& made : objects_) AddComponents(made);
+            for (const Built& built : components_) ApplyFields(built);
+        } catch (...) {
+            for (GameObject* root : roots_) Object::DestroyImmediate(root);
+            throw;
+        }
+        return roots_;
     }
-}
 
-void Fill(GameObject* obj, const Node& node) {
-    obj->SetLayer(node.layer);
-    obj->SetTag(node.tag);
-    Transform* t = obj->transform();
-    t->SetLocalPosition(node.position);
-    t->SetLocalRotation(node.rotation);
-    t->SetLocalScale(node.scale);
-    AddComponents(obj, node);
-    for (const Node& childNode : node.children) {
-        // Made at the scene's root and moved under the inactive tree at once,
-        // so nothing of it wakes before the whole tree is there.
-        GameObject* child = GameObject::Create(childNode.name);
-        child->SetActive(childNode.active);
-        child->transform()->SetParent(t, false);
-        Fill(child, childNode);
+    GameObject* FindObject(std::string_view path) const override {
+        auto it = paths_.find(path);
+        return it == paths_.end() || IsNull(it->second) ? nullptr : it->second;
     }
-}
 
-// The tree of the node, inactive at the root of the active scene; destroyed
-// again when any part of it fails.
-GameObject* BuildInactive(const Node& node) {
-    GameObject* root = GameObject::Create(node.name);
-    root->SetActive(false);
-    try {
-        Fill(root, node);
-    } catch (...) {
-        Object::DestroyImmediate(root);
-        throw;
+    Component* FindComponent(GameObject* obj, std::string_view typeName) const override {
+        if (IsNull(obj)) return nullptr;
+        if (typeName == "Transform") return obj->transform();
+        for (const Built& built : components_)
+            if (built.obj == obj && built.entry->type == typeName && !IsNull(built.component))
+                return built.component;
+        return nullptr;
     }
-    return root;
-}
+
+    Object* FindAsset(std::string_view address) const override {
+        return assets_ ? assets_(address) : nullptr;
+    }
+
+private:
+    struct Made {
+        GameObject* obj;
+        const Node* node;
+        std::string path;
+    };
+    struct Built {
+        GameObject* obj;
+        const Node::ComponentEntry* entry;
+        const std::string* path;
+        Component* component;
+    };
+
+    void MakeObjects(GameObject* obj, const Node& node, std::string path) {
+        obj->SetLayer(node.layer);
+        obj->SetTag(node.tag);
+        Transform* t = obj->transform();
+        t->SetLocalPosition(node.position);
+        t->SetLocalRotation(node.rotation);
+        t->SetLocalScale(node.scale);
+        // A repeated path names the first object of it.
+        paths_.emplace(path, obj);
+        objects_.push_back({obj, &node, path});
+        for (const Node& childNode : node.children) {
+            // Made at the scene's root and moved under the inactive tree at once,
+            // so nothing of it wakes before the whole tree is there.
+            GameObject* child = GameObject::Create(childNode.name);
+            child->SetActive(childNode.active);
+            child->transform()->SetParent(t, false);
+            MakeObjects(child, childNode, path + "/" + childNode.name);
+        }
+    }
+
+    ComponentFields FieldsOf(const Node::ComponentEntry& entry, const std::string& path) const {
+        return ComponentFields(
+            entry.fields, "ObjectTreeJson: component '" + entry.type + "' of '" + path + "'", this);
+    }
+
+    void AddComponents(const Made& made) {
+        for (const auto& entry : made.node->components) {
+            if (!ComponentFactory::IsRegistered(entry.type))
+                Fail("object '" + made.path + "': unknown component type '" + entry.type + "'");
+            Component* c = ComponentFactory::Add(made.obj, entry.type, FieldsOf(entry, made.path));
+            components_.push_back({made.obj, &entry, &made.path, c});
+        }
+    }
+
+    void ApplyFields(const Built& built) {
+        ComponentFactory::ApplyFields(built.component, built.entry->type,
+                                      FieldsOf(*built.entry, *built.path));
+    }
+
+    const ObjectTreeJson::AssetLookup& assets_;
+    std::vector<GameObject*> roots_;
+    // Complete before the first Built points at one of its paths.
+    std::vector<Made> objects_;
+    std::vector<Built> components_;
+    std::map<std::string, GameObject*, std::less<>> paths_;
+};
 
 // Objects are made in the active scene; a scene being built is active for
 // that time.
@@ -277,25 +346,28 @@ private:
 std::shared_ptr<const ObjectTreeJson::Tree> ObjectTreeJson::Parse(std::string_view text) {
     json j = ParseJson(text);
     auto root = std::make_unique<Node>();
-    TreeReader().ReadObject(j, *root);
-    return std::shared_ptr<const Tree>(new Tree(std::move(root), false));
+    TreeReader reader;
+    reader.ReadObject(j, *root);
+    return std::shared_ptr<const Tree>(new Tree(std::move(root), false, reader.TakeAssets()));
 }
 
 std::shared_ptr<const ObjectTreeJson::Tree> ObjectTreeJson::ParseScene(std::string_view text) {
     json j = ParseJson(text);
     auto root = std::make_unique<Node>();
-    TreeReader().ReadScene(j, *root);
-    return std::shared_ptr<const Tree>(new Tree(std::move(root), true));
+    TreeReader reader;
+    reader.ReadScene(j, *root);
+    return std::shared_ptr<const Tree>(new Tree(std::move(root), true, reader.TakeAssets()));
 }
 
 GameObject* ObjectTreeJson::Instantiate(std::string_view json, Transform* parent, bool worldSpace) {
     return Instantiate(*Parse(json), parent, worldSpace);
 }
 
-GameObject* ObjectTreeJson::Instantiate(const Tree& tree, Transform* parent, bool worldSpace) {
+GameObject* ObjectTreeJson::Instantiate(const Tree& tree, Transform* parent, bool worldSpace,
+                                        const AssetLookup& assets) {
     if (tree.isScene()) Fail("a scene file cannot be instantiated as an object");
     if (parent && IsNull(parent)) Fail("the parent to instantiate under is destroyed");
-    GameObject* root = BuildInactive(*tree.root_);
+    GameObject* root = TreeBuilder(assets).Build({tree.root_.get()}).front();
     // Built at the scene's root, where local values are world values: moving
     // under the parent keeps them as world values or as local ones.
     if (parent) root->transform()->SetParent(parent, worldSpace);
@@ -312,19 +384,15 @@ void ObjectTreeJson::BuildScene(std::string_view json, Scene& scene) {
     BuildScene(*ParseScene(json), scene);
 }
 
-void ObjectTreeJson::BuildScene(const Tree& tree, Scene& scene) {
+void ObjectTreeJson::BuildScene(const Tree& tree, Scene& scene, const AssetLookup& assets) {
     if (!tree.isScene()) Fail("an object tree is not a scene file");
     if (!scene.isLoaded()) Fail("the scene '" + scene.name() + "' is not loaded");
     ActiveSceneSwap swap(World::Get(), &scene);
     const auto& nodes = tree.root_->children;
-    std::vector<GameObject*> roots;
-    roots.reserve(nodes.size());
-    try {
-        for (const Node& node : nodes) roots.push_back(BuildInactive(node));
-    } catch (...) {
-        for (GameObject* root : roots) Object::DestroyImmediate(root);
-        throw;
-    }
+    std::vector<const Node*> list;
+    list.reserve(nodes.size());
+    for (const Node& node : nodes) list.push_back(&node);
+    const std::vector<GameObject*> roots = TreeBuilder(assets).Build(list);
     for (size_t i = 0; i < roots.size(); ++i) roots[i]->SetActive(nodes[i].active);
 }
 

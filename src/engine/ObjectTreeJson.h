@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orvel {
 
 class GameObject;
+class Object;
 class Scene;
 class Transform;
 
@@ -21,7 +24,10 @@ class Transform;
 // every key optional (a missing name is "GameObject"); a scene file:
 //   { "name": "SceneName", "roots": [ <object>, ... ] }.
 //
-// Components are made through ComponentFactory. Malformed JSON, unknown keys
+// Components are made through ComponentFactory; their fields may refer to
+// objects and components of the same file and to assets by address (see
+// ComponentFields for the forms). Every object is made first, then every
+// component, then the fields are applied, in file order. Malformed JSON, unknown keys
 // (a misspelt key would otherwise be dropped silently), values of the wrong
 // type, unknown component types and trees deeper than kMaxDepth throw
 // std::invalid_argument naming what is wrong; whatever was built by then
@@ -46,17 +52,26 @@ public:
         // The root object's name, or the scene file's "name".
         const std::string& name() const;
         bool isScene() const { return isScene_; }
+        // The addresses the fields refer to ({"asset": address}), each once,
+        // in file order: what a loader loads before it builds the tree.
+        const std::vector<std::string>& assetAddresses() const { return assets_; }
 
         // Known only to the reader and the builder.
         struct Node;
 
     private:
         friend class ObjectTreeJson;
-        Tree(std::unique_ptr<Node> root, bool isScene);
+        Tree(std::unique_ptr<Node> root, bool isScene, std::vector<std::string> assets);
         // A scene file's roots are the children of a root that is never built.
         std::unique_ptr<Node> root_;
         bool isScene_;
+        std::vector<std::string> assets_;
     };
+
+    // The loaded asset of an address, or null; answers a tree's asset
+    // references while it is built. Without one, an asset reference fails
+    // the build.
+    using AssetLookup = std::function<Object*(std::string_view address)>;
 
     static std::shared_ptr<const Tree> Parse(std::string_view json);
     static std::shared_ptr<const Tree> ParseScene(std::string_view json);
@@ -68,13 +83,13 @@ public:
     static GameObject* Instantiate(std::string_view json, Transform* parent = nullptr,
                                    bool worldSpace = false);
     static GameObject* Instantiate(const Tree& tree, Transform* parent = nullptr,
-                                   bool worldSpace = false);
+                                   bool worldSpace = false, const AssetLookup& assets = {});
 
     // Adds the roots of a scene file to a loaded scene; the scene keeps its
     // own name. On failure the scene keeps only what it had before. An
     // object tree or an unloaded scene throws std::invalid_argument.
     static void BuildScene(std::string_view json, Scene& scene);
-    static void BuildScene(const Tree& tree, Scene& scene);
+    static void BuildScene(const Tree& tree, Scene& scene, const AssetLookup& assets = {});
 };
 
 }  // namespace Orvel

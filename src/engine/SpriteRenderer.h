@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Behaviour.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Sprite.h"
 
@@ -11,6 +12,8 @@ class SpriteRenderer final : public Behaviour {
 public:
     // Reads as null once the sprite is destroyed.
     Ref<Sprite> sprite;
+    // Tints the sprite; white leaves it as it is.
+    Color color = Color::white();
 };
 
 }  // namespace Orvel

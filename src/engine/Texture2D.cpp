@@ -28,6 +28,17 @@ Texture2D* Texture2D::Create(int32_t width, int32_t height, std::string name) {
     return static_cast<Texture2D*>(World::Get().Adopt(std::move(texture)));
 }
 
+Texture2D* Texture2D::blackTexture() {
+    static Ref<Texture2D> black;
+    if (black.IsNull()) {
+        Texture2D* texture = Create(4, 4, "Black");
+        texture->SetPixels(std::vector<Color32>(16, Color32{0, 0, 0, 255}));
+        texture->Apply();
+        black = texture;
+    }
+    return black.Get();
+}
+
 Texture2D::Texture2D(int32_t width, int32_t height, std::string name)
     : Object(std::move(name)), width_(width), height_(height), pixels_(PixelCount(width, height)) {}
 

@@ -29,6 +29,9 @@ public:
     // A texture of width x height clear pixels. Throws std::invalid_argument
     // for a size outside 1..kMaxSize.
     static Texture2D* Create(int32_t width, int32_t height, std::string name = {});
+    // A 4 x 4 opaque black texture owned by the engine (made again when
+    // destroyed, as by an engine reset). Not to be changed by its users.
+    static Texture2D* blackTexture();
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

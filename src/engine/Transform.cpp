@@ -69,6 +69,16 @@ void Transform::RemoveChild(Transform* child) {
     std::erase(children_, child);
 }
 
+void Transform::MarkChanged() {
+    hasChanged_ = true;
+    for (Transform* child : children_) child->MarkChanged();
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || IsDying()) return;
     if (parent && (IsNull(parent) || parent->IsDying())) {
@@ -104,6 +114,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRotation);
         localScale_ = parent ? DivideOrZero(worldScale, parent->lossyScale()) : worldScale;
     }
+    MarkChanged();
     obj->RefreshActive();
 }
 
@@ -112,7 +123,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const {
@@ -120,7 +131,7 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quaternion world) {
-    localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world;
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world);
 }
 
 Vector3 Transform::lossyScale() const {

@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Matrix4x4.h"
 
 namespace Orvel {
 
@@ -30,13 +31,22 @@ public:
     int32_t GetSiblingIndex() const;
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        MarkChanged();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        MarkChanged();
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        MarkChanged();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     Vector3 position() const;
     void SetPosition(Vector3 world);
@@ -54,18 +64,31 @@ public:
 
     const std::vector<Transform*>& children() const { return children_; }
 
+    // True from creation until cleared, and again after any change of the
+    // local position, rotation, scale or parent of this transform or of one
+    // of its ancestors (a set counts even when the value stays the same).
+    bool hasChanged() const { return hasChanged_; }
+    void SetHasChanged(bool changed) { hasChanged_ = changed; }
+
+    // Local to world (and back) as matrices.
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
 private:
     friend class GameObject;
 
     Transform() = default;
     bool CanBeDestroyedAlone() const override { return false; }
     void RemoveChild(Transform* child);
+    // Sets the changed flag here and on every descendant.
+    void MarkChanged();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
+    bool hasChanged_ = true;
 };
 
 }  // namespace Orvel

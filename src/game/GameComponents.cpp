@@ -13,6 +13,9 @@
 #include "game/gameFlowObject.h"
 #include "native/NativeLibrary.h"
 #include "sdk/debug/SdkDebugComponents.h"
+#include "sdk/game/Account.h"
+#include "sdk/game/IAPMgr.h"
+#include "worldmap/WorldMapComponents.h"
 
 namespace {
 
@@ -44,6 +47,9 @@ void RegisterGameComponents() {
     // (an installer adds it only when the scene starts, after the boot began).
     Orvel::ComponentFactory::Register<Orvel::DebugConsole>("DebugConsole");
     RegisterSdkDebugComponents();
+    RegisterAccountComponent();
+    Orvel::ComponentFactory::Register<IAPMgr>(IAPMgr::TypeName);
+    RegisterWorldMapComponents();
 }
 
 void UsePackageSceneFiles() {

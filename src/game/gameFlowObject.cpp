@@ -34,6 +34,7 @@
 #include "native/NativeLibrary.h"
 #include "sdk/ScriptBindings.h"
 #include "sdk/core/Utils.h"
+#include "worldmap/ScriptBindings.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void RegisterHostClasses(Lua::Env& env) {
         .Register(RegisterFilesBindings)
         .Register(RegisterSdkBindings)
         .Register(RegisterGraphicsBindings)
+        .Register(RegisterWorldMapBindings)
         .Register(RegisterGameBindings);
 }
 

@@ -238,10 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Assets/Text/extra.txt", "names the unknown bundle 'nowhere.bundle'"},
         FailureCase{"CatalogueUnknownType",
                     [](CatalogTest& t) {
-                        t.assets_.back().type = "Mesh";
+                        t.assets_.back().type = "AudioClip";
                         t.WriteCatalog();
                     },
-                    "Assets/Text/extra.txt", "has the unknown type 'Mesh'"},
+                    "Assets/Text/extra.txt", "has the unknown type 'AudioClip'"},
         FailureCase{"CatalogueNegativeCrc",
                     [](CatalogTest& t) {
                         t.bundles_["extra.bundle"]["crc"] = -1;

@@ -9,6 +9,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Engine.h"
+#include "engine/addressables/Addressables.h"
 
 // Every test starts on a fresh engine with standard output silenced; the log
 // is captured through a callback.
@@ -58,7 +59,12 @@ protected:
         Orvel::Debug::SetOutputEnabled(false);
         Orvel::Engine::Reset();
     }
-    void TearDown() override { Orvel::Engine::Reset(); }
+    // The asset catalog is process-wide too: a test that loaded by address
+    // must not hand the next one its catalog (or its failure to find one).
+    void TearDown() override {
+        Orvel::Engine::Reset();
+        Orvel::AddressableAssets::AddressableUninitialize::Uninitialize();
+    }
 
     static void Frames(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) Orvel::Engine::RunFrame(dt);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,8 +16,14 @@
 #include "core/EngineObjectBinding.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/render/Camera.h"
 #include "game/GameFlowFixture.h"
 #include "sdk/core/AnalyticsEcho.h"
+#include "sdk/game/IAPMgr.h"
+#include "sdk/game/RewardedAdDelegateImp.h"
+#include "sdk/modules/ParamTableObject.h"
+#include "sdk/modules/ZDRProductInfo.h"
+#include "worldmap/WorldCameraSystem.h"
 
 namespace {
 
@@ -334,10 +341,26 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     Orvel::GameObject::Create("JunkChild")->transform()->SetParent(scene->transform());
     sweep.Get<Lua::Function>("adopt").Call(scene);
     sweep.Get<Lua::Function>("adopt").Call(scene->transform()->GetChild(0));
+    // The world map's camera system sits on the map camera.
+    Orvel::GameObject* mapCamera = Orvel::GameObject::Create("JunkMapCamera");
+    mapCamera->AddComponent<Orvel::Camera>();
+    sweep.Get<Lua::Function>("adopt").Call(mapCamera->AddComponent<WorldCameraSystem>());
+    // The SDK's parameter tables reach scripts only in its messages and task results.
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Zendri::SDK::ParamTableObject>(
+        Zendri::SDK::ParamTable{{"k", "v"}, {"t", Zendri::SDK::ParamTable{{"n", 1}}}}));
+    // The store component lives on a scene object; products and the ads
+    // delegate reach scripts only in answers.
+    Orvel::GameObject* store = Orvel::GameObject::Create("JunkStore");
+    sweep.Get<Lua::Function>("adopt").Call(store->AddComponent<IAPMgr>());
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Zendri::SDK::ZDRProductInfo>());
+    sweep.Get<Lua::Function>("adopt").Call(std::shared_ptr<Zendri::SDK::Ad::RewardedAdDelegate>(
+        std::make_shared<RewardedAdDelegateImp>(nullptr, nullptr, nullptr, nullptr)));
     sweep.Get<Lua::Function>("members").Call();
     Frames(3);  // what the calls started or stored runs, callbacks that raise included
     sweep.Get<Lua::Function>("dispose").Call();
     Orvel::Object::DestroyImmediate(scene);
+    Orvel::Object::DestroyImmediate(mapCamera);
+    Orvel::Object::DestroyImmediate(store);
     Frames(3);
     sweep.Get<Lua::Function>("objects").Call();
     Frames(3);
@@ -351,16 +374,52 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
         members.insert(called.substr(start, end - start));
         start = end + 1;
     }
-    for (const char* member :
-         {"Host.Utils.ReportEvent", "Host.Utils.ZDRReportEvent",
-          "Host.Zendri.SDK.ZendriEventReport.ZDRReportEvent", "luaconfig.createtable", "lpeg.P",
-          "lpeg.B", "cjson.decode_max_depth", "Host.CSTab()", "Host.CSTab:stop",
-          "Host.Framework.FileSystem.Instance", "Host.UpdateVersion:Compare",
-          "Host.gameFlowObject:CustomLoader", "Host.Common.Log.EnableLogInfo",
-          "Host.Orvel.Task:GetResult", "Host.Orvel.Task.Exception",
-          "Host.Orvel.CancellationToken:ThrowIfCancellationRequested",
-          "Host.Orvel.CancellationToken.IsCancellationRequested", "Host.Orvel.Transform:GetChild",
-          "Host.Orvel.GameObject.transform"})
+    for (const char* member : {"Host.Utils.ReportEvent",
+                               "Host.Utils.ZDRReportEvent",
+                               "Host.Zendri.SDK.ZendriEventReport.ZDRReportEvent",
+                               "luaconfig.createtable",
+                               "lpeg.P",
+                               "lpeg.B",
+                               "cjson.decode_max_depth",
+                               "Host.CSTab()",
+                               "Host.CSTab:stop",
+                               "Host.Framework.FileSystem.Instance",
+                               "Host.UpdateVersion:Compare",
+                               "Host.gameFlowObject:CustomLoader",
+                               "Host.Common.Log.EnableLogInfo",
+                               "Host.Orvel.Task:GetResult",
+                               "Host.Orvel.Task.Exception",
+                               "Host.Orvel.CancellationToken:ThrowIfCancellationRequested",
+                               "Host.Orvel.CancellationToken.IsCancellationRequested",
+                               "Host.Orvel.Transform:GetChild",
+                               "Host.Orvel.GameObject.transform",
+                               "Host.Zendri.SDK.ZendriAccount.registerAccountListener",
+                               "Host.Zendri.SDK.ZendriAccount.CheckSafePassword",
+                               "Host.Zendri.SDK.ZendriSupport.CommonRequest",
+                               "Host.Zendri.SDK.ZendriFAQ.showCustomerServiceSpecificView",
+                               "Host.Zendri.SDK.ZendriCommunity.getCommunityUnreadMessage",
+                               "Host.QuestionnaireApi.TabGetQuestionnaireData",
+                               "Host.Zendri.SDK.ZendriShare.sharePhoto",
+                               "Host.Zendri.SDK.ZendriCMP.ShowFirstLayer",
+                               "Host.Zendri.SDK.ZendriTerms.RegisterTermsPrivacyAgreementCallback",
+                               "Host.ZendriTermsAndPrivacy.RegisterTermsPrivacyAgreementCallback",
+                               "Host.Zendri.SDK.ParamTable:Get",
+                               "Host.Zendri.SDK.ParamTable.Count",
+                               "Host.WorldCameraSystem.mainCamera",
+                               "Host.WorldCameraSystem.CalculateDistance",
+                               "Host.WorldCameraSystem:GetCameraFrustumCornerRect",
+                               "Host.WorldCameraSystem:RebuildCameraFrustumPlanes",
+                               "Host.Utils.SetSceneViewScale",
+                               "Host.Zendri.SDK.ZendriPayment.purchase",
+                               "Host.Zendri.SDK.ZDRPayInfo.BizInfo",
+                               "Host.Zendri.SDK.ZDRProductInfo.Title",
+                               "Host.IAPMgr:TabPurchase",
+                               "Host.IAPMgr.CreatePayInfo",
+                               "Host.ZendriPayback.UnregisterPaybackCallback",
+                               "Host.Zendri.SDK.Ad.ZendriAd:Preload",
+                               "Host.Zendri.SDK.Ad.ZendriAd.rewardedAdDelegate",
+                               "Host.Zendri.SDK.Ad.ZendriAdConsent.Start",
+                               "Host.AdMobMgr.TabShow"})
         EXPECT_TRUE(members.count(member)) << member << " was not swept";
     EXPECT_GT(members.size(), 300u);
     EXPECT_GT(calls, 10000);

@@ -49,6 +49,8 @@ class Texture2D;
 class TextAsset;
 class Material;
 class RenderPipelineAsset;
+class DataAsset;
+class Mesh;
 }  // namespace Orvel
 
 namespace Orvel::AddressableAssets {
@@ -88,6 +90,10 @@ constexpr const char* ResourceTypeOf() {
         return ResourceTypes::Material;
     else if constexpr (std::is_same_v<T, RenderPipelineAsset>)
         return ResourceTypes::RenderPipelineAsset;
+    else if constexpr (std::is_same_v<T, DataAsset>)
+        return ResourceTypes::DataAsset;
+    else if constexpr (std::is_same_v<T, Mesh>)
+        return ResourceTypes::Mesh;
     else
         return "";  // Object: whatever the key holds
 }

@@ -2,16 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 
+#include "engine/DataAsset.h"
 #include "engine/GameObject.h"
 #include "engine/ImageConversion.h"
+#include "engine/JsonValue.h"
 #include "engine/Material.h"
 #include "engine/RenderPipelineAsset.h"
 #include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
 #include "engine/addressables/ResourceLocation.h"
+#include "engine/render/Mesh.h"
 
 namespace Orvel::AddressableAssets {
 namespace {
@@ -112,7 +117,21 @@ const json* Table(const EntryReader& in, const json& root, const char* key) {
     return &*it;
 }
 
-// {"shader": "...", "floats": {name: n}, "vectors": {name: [4]}, "colors": {name: [4]}}
+std::vector<std::string> Names(const EntryReader& in, const json& root, const char* key) {
+    std::vector<std::string> names;
+    auto it = root.find(key);
+    if (it == root.end()) return names;
+    if (!it->is_array()) in.Bad(std::string("material \"") + key + "\" is not a list of names");
+    for (const json& v : *it) {
+        if (!v.is_string() || v.get_ref<const std::string&>().empty())
+            in.Bad(std::string("material \"") + key + "\" holds something other than a name");
+        names.push_back(v.get<std::string>());
+    }
+    return names;
+}
+
+// {"shader": "...", "floats": {name: n}, "vectors": {name: [4]}, "colors": {name: [4]},
+//  "passes": [name, ...], "disabledPasses": [name, ...]}
 Material* DecodeMaterial(const EntryReader& in, DecodedAsset& out) {
     const json root = json::parse(in.Text(in.entry), nullptr, false);
     if (root.is_discarded() || !root.is_object()) in.Bad("is not a JSON object");
@@ -132,6 +151,9 @@ Material* DecodeMaterial(const EntryReader& in, DecodedAsset& out) {
             const Vector4 c = Vector(in, v);
             material->SetColor(name, Color{c.x, c.y, c.z, c.w});
         }
+    material->SetShaderPasses(Names(in, root, "passes"));
+    for (const auto& pass : Names(in, root, "disabledPasses"))
+        material->SetShaderPassEnabled(pass, false);
     return material;
 }
 
@@ -146,6 +168,93 @@ RenderPipelineAsset* DecodePipeline(const EntryReader& in, DecodedAsset& out) {
         scale = it->get<float>();
     }
     return Keep(out, RenderPipelineAsset::Create(AssetName(in.entry), scale));
+}
+
+// The JSON entry, and its companion "<entry>.bin" when the bundle has one.
+DataAsset* DecodeDataAsset(const EntryReader& in, DecodedAsset& out) {
+    const std::string json = in.Text(in.entry);
+    std::vector<uint8_t> companion;
+    const std::string bin = in.entry + ".bin";
+    if (in.bundle.Find(bin)) companion = in.Bytes(bin);
+    return Keep(out, DataAsset::Create(json, std::move(companion), AssetName(in.entry)));
+}
+
+// A flat list of numbers, N per element.
+template <class T, size_t N>
+std::vector<T> Groups(const EntryReader& in, const json& root, const char* key,
+                      T (*make)(const std::array<float, N>&)) {
+    std::vector<T> out;
+    auto it = root.find(key);
+    if (it == root.end()) return out;
+    const bool ok =
+        it->is_array() && it->size() % N == 0 &&
+        std::all_of(it->begin(), it->end(), [](const json& v) { return detail::IsFloatNumber(v); });
+    if (!ok)
+        in.Bad(std::string("mesh \"") + key + "\" is not a list of numbers, " + std::to_string(N) +
+               " per vertex");
+    out.reserve(it->size() / N);
+    std::array<float, N> group;
+    for (size_t i = 0; i < it->size(); i += N) {
+        for (size_t k = 0; k < N; ++k) group[k] = (*it)[i + k].get<float>();
+        out.push_back(make(group));
+    }
+    return out;
+}
+
+std::vector<int32_t> Indices(const EntryReader& in, const json& list) {
+    std::vector<int32_t> indices;
+    if (!list.is_array()) in.Bad("a mesh sub-mesh is not a list of vertex indices");
+    indices.reserve(list.size());
+    for (const json& v : list) {
+        if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > INT32_MAX)
+            in.Bad("a mesh sub-mesh holds something other than a vertex index");
+        indices.push_back(static_cast<int32_t>(v.get<int64_t>()));
+    }
+    return indices;
+}
+
+// {"vertices": [x, y, z, ...], "uv": [u, v, ...], "uv2": [...], "colors": [r, g, b, a, ...],
+//  "normals": [x, y, z, ...], "tangents": [x, y, z, w, ...], "subMeshes": [[i, ...], ...],
+//  "indexFormat": "UInt16" | "UInt32", "dynamic": false}
+Mesh* DecodeMesh(const EntryReader& in, DecodedAsset& out) {
+    const json root = json::parse(in.Text(in.entry), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) in.Bad("is not a JSON object");
+    Mesh* mesh = Keep(out, Mesh::Create(AssetName(in.entry)));
+    if (auto it = root.find("indexFormat"); it != root.end()) {
+        if (*it == "UInt32")
+            mesh->SetIndexFormat(Mesh::IndexFormat::UInt32);
+        else if (*it != "UInt16")
+            in.Bad("has an \"indexFormat\" other than \"UInt16\" or \"UInt32\"");
+    }
+    using A3 = std::array<float, 3>;
+    using A2 = std::array<float, 2>;
+    using A4 = std::array<float, 4>;
+    mesh->SetVertices(Groups<Vector3, 3>(in, root, "vertices", [](const A3& g) {
+        return Vector3{g[0], g[1], g[2]};
+    }));
+    auto v2 = [](const A2& g) { return Vector2{g[0], g[1]}; };
+    mesh->SetUV(Groups<Vector2, 2>(in, root, "uv", v2));
+    mesh->SetUV2(Groups<Vector2, 2>(in, root, "uv2", v2));
+    mesh->SetColors(Groups<Color, 4>(in, root, "colors", [](const A4& g) {
+        return Color{g[0], g[1], g[2], g[3]};
+    }));
+    mesh->SetNormals(Groups<Vector3, 3>(in, root, "normals", [](const A3& g) {
+        return Vector3{g[0], g[1], g[2]};
+    }));
+    mesh->SetTangents(Groups<Vector4, 4>(in, root, "tangents", [](const A4& g) {
+        return Vector4{g[0], g[1], g[2], g[3]};
+    }));
+    if (auto it = root.find("subMeshes"); it != root.end()) {
+        if (!it->is_array()) in.Bad("mesh \"subMeshes\" is not a list");
+        mesh->SetSubMeshCount(static_cast<int32_t>(it->size()));
+        for (size_t i = 0; i < it->size(); ++i)
+            mesh->SetTriangles(Indices(in, (*it)[i]), static_cast<int32_t>(i));
+    }
+    if (auto it = root.find("dynamic"); it != root.end()) {
+        if (!it->is_boolean()) in.Bad("mesh \"dynamic\" is not true or false");
+        if (it->get<bool>()) mesh->MarkDynamic();
+    }
+    return mesh;
 }
 
 GameObject* DecodeTemplate(const EntryReader& in, Transform* parent, DecodedAsset& out) {
@@ -164,6 +273,16 @@ bool AssetDecoder::Provides(std::string_view type, std::string_view requested, b
     if (requested.empty() || requested == type) return true;
     const bool picture = type == ResourceTypes::Sprite || type == ResourceTypes::Texture2D;
     return picture && (requested == ResourceTypes::Sprite || requested == ResourceTypes::Texture2D);
+}
+
+std::shared_ptr<const ObjectTreeJson::Tree> AssetDecoder::ReadTemplate(const ZipReader& bundle,
+                                                                       const std::string& entry) {
+    const EntryReader in{bundle, entry};
+    try {
+        return ObjectTreeJson::Parse(in.Text(entry));
+    } catch (const std::invalid_argument& e) {
+        in.Bad(e.what());
+    }
 }
 
 DecodedAsset AssetDecoder::Decode(const ZipReader& bundle, const std::string& entry,
@@ -189,6 +308,10 @@ DecodedAsset AssetDecoder::Decode(const ZipReader& bundle, const std::string& en
             out.result = DecodeMaterial(in, out);
         } else if (want == ResourceTypes::RenderPipelineAsset) {
             out.result = DecodePipeline(in, out);
+        } else if (want == ResourceTypes::DataAsset) {
+            out.result = DecodeDataAsset(in, out);
+        } else if (want == ResourceTypes::Mesh) {
+            out.result = DecodeMesh(in, out);
         } else if (want == ResourceTypes::GameObject) {
             out.result = DecodeTemplate(in, templateParent, out);
         } else {

@@ -41,6 +41,9 @@ public:
     static DecodedAsset Decode(const ZipReader& bundle, const std::string& entry,
                                std::string_view locationType, std::string_view requested,
                                const std::string& subName, Transform* templateParent);
+    // The parsed object template of an entry, not yet built.
+    static std::shared_ptr<const ObjectTreeJson::Tree> ReadTemplate(const ZipReader& bundle,
+                                                                    const std::string& entry);
     // Whether a location of locationType can answer a load of `requested`.
     static bool Provides(std::string_view locationType, std::string_view requested,
                          bool hasSubName);

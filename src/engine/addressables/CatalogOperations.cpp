@@ -122,24 +122,89 @@ private:
     }
 };
 
+std::string MessageOf(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+// The assets that the fields of a template or scene refer to by address:
+// ordinary loads, held by the file's operation from before the file is
+// built until the operation is released.
+class ReferencedAssets {
+public:
+    // Starts the loads at the first call. False while one of them runs (the
+    // owner runs again when it ends); throws ProviderException when one
+    // failed. `chain`: the templates whose references led here, refused
+    // again so that references in a circle fail instead of loading forever.
+    bool Ready(AddressablesImpl& impl, CatalogOperation& owner, bool sync,
+               const std::vector<std::string>& addresses, const std::vector<std::string>& chain,
+               const std::shared_ptr<ResourceLocation>& location);
+
+    Object* Find(std::string_view address) const {
+        for (const auto& load : loads_)
+            if (load.address == address && load.op->status == AsyncOperationStatus::Succeeded &&
+                !load.op->result.objects.empty())
+                return load.op->result.objects.front().Get();
+        return nullptr;
+    }
+    ObjectTreeJson::AssetLookup Lookup() const {
+        return [this](std::string_view address) { return Find(address); };
+    }
+
+    void Release(AddressablesImpl& impl) {
+        for (auto& load : loads_) {
+            if (load.op->destroyed) continue;
+            --load.op->internalRefs;
+            impl.Release(*load.op);
+        }
+        loads_.clear();
+    }
+
+private:
+    struct Load {
+        std::string address;
+        OperationPtr op;
+        bool waited = false;
+    };
+    std::vector<Load> loads_;
+    bool started_ = false;
+};
+
 class AssetOperation final : public CatalogOperation {
 public:
     std::string key, type;
     std::shared_ptr<ResourceLocation> location;
     std::string subName;
     std::shared_ptr<const ObjectTreeJson::Tree> tree;
+    // Object templates: the templates whose references led to this load,
+    // and the assets this one's fields refer to.
+    std::vector<std::string> referrers;
+    ReferencedAssets references;
 
     void Run(bool sync) override {
         RunOnBundles(
-            *this, sync, [this](AddressablesImpl& impl) { if (!location) Locate(impl); },
+            *this, sync,
             [this](AddressablesImpl& impl) {
+                if (!location) Locate(impl);
+            },
+            [this, sync](AddressablesImpl& impl) {
+                if (location->ResourceType() == ResourceTypes::GameObject)
+                    return BuildTemplate(impl, sync);
                 Decode(impl);
                 return true;
             },
             [this](AddressablesImpl&, std::exception_ptr error) { Fail(std::move(error)); });
     }
 
-    void Released(AddressablesImpl&) override { tree.reset(); }
+    void Released(AddressablesImpl& impl) override {
+        tree.reset();
+        references.Release(impl);
+    }
 
 private:
     void Locate(AddressablesImpl& impl) {
@@ -161,6 +226,35 @@ private:
         for (const auto& dep : location->Dependencies()) bundles.push_back(impl.AcquireBundle(dep));
     }
 
+    [[noreturn]] void CannotLoad(const std::string& what) const {
+        throw ProviderException(
+            "cannot load '" + key + "' from bundle '" + bundles.front()->Name() + "': " + what,
+            location);
+    }
+
+    // Parsed at once, built once the assets it refers to are loaded.
+    bool BuildTemplate(AddressablesImpl& impl, bool sync) {
+        try {
+            if (!tree)
+                tree = AssetDecoder::ReadTemplate(*bundles.front()->reader, location->InternalId());
+        } catch (const std::invalid_argument& e) {
+            CannotLoad(e.what());
+        }
+        std::vector<std::string> chain = referrers;
+        chain.push_back(key);
+        if (!references.Ready(impl, *this, sync, tree->assetAddresses(), chain, location))
+            return false;
+        try {
+            GameObject* root = ObjectTreeJson::Instantiate(*tree, impl.TemplateParent(), false,
+                                                           references.Lookup());
+            result.objects = {Ref<Object>(root)};
+            owned = {Ref<Object>(root)};
+        } catch (const std::invalid_argument& e) {
+            CannotLoad(e.what());
+        }
+        return true;
+    }
+
     void Decode(AddressablesImpl& impl) {
         const BundlePtr& bundle = bundles.front();
         try {
@@ -177,6 +271,41 @@ private:
         }
     }
 };
+
+bool ReferencedAssets::Ready(AddressablesImpl& impl, CatalogOperation& owner, bool sync,
+                             const std::vector<std::string>& addresses,
+                             const std::vector<std::string>& chain,
+                             const std::shared_ptr<ResourceLocation>& location) {
+    if (!std::exchange(started_, true)) {
+        for (const auto& address : addresses) {
+            if (std::find(chain.begin(), chain.end(), address) != chain.end())
+                throw ProviderException(
+                    "'" + chain.back() + "' refers to '" + address + "', which refers back to it",
+                    location);
+            OperationPtr op = impl.LoadAsset(address, {});
+            ++op->internalRefs;
+            if (auto* asset = dynamic_cast<AssetOperation*>(op.get());
+                asset && asset->referrers.empty())
+                asset->referrers = chain;
+            loads_.push_back({address, std::move(op)});
+        }
+    }
+    for (auto& load : loads_) {
+        if (sync && !load.op->done) load.op->WaitForCompletion();
+        if (!load.op->done) {
+            if (!std::exchange(load.waited, true))
+                load.op->AddCompleted([w = owner.weak_from_this()] {
+                    if (auto op = w.lock()) op->Run(false);
+                });
+            return false;
+        }
+        if (load.op->status != AsyncOperationStatus::Succeeded)
+            throw ProviderException("'" + chain.back() + "' refers to '" + load.address +
+                                        "', which did not load: " + MessageOf(load.op->exception),
+                                    location);
+    }
+    return true;
+}
 
 class ListOperation final : public CatalogOperation {
 public:
@@ -300,8 +429,9 @@ public:
             if (hasParent && parent.IsNull())
                 throw OperationException("cannot instantiate '" + key +
                                          "': the parent was destroyed");
-            const auto& tree = static_cast<const AssetOperation&>(*templ).tree;
-            GameObject* instance = ObjectTreeJson::Instantiate(*tree, parent.Get(), worldSpace);
+            const auto& source = static_cast<const AssetOperation&>(*templ);
+            GameObject* instance = ObjectTreeJson::Instantiate(
+                *source.tree, parent.Get(), worldSpace, source.references.Lookup());
             owned = {Ref<Object>(instance)};
             result.objects = {Ref<Object>(instance)};
         } catch (const std::exception&) {
@@ -325,6 +455,10 @@ public:
     std::shared_ptr<ResourceLocation> location;
     std::optional<AsyncOperation> loading;
     std::string buildError;
+    std::shared_ptr<const ObjectTreeJson::Tree> tree;
+    ReferencedAssets references;
+
+    void Released(AddressablesImpl& impl) override { references.Release(impl); }
 
     // Scene loads need frames: WaitForCompletion leaves them running.
     void WaitForCompletion() override {}
@@ -346,25 +480,35 @@ private:
         for (const auto& dep : location->Dependencies()) bundles.push_back(impl.AcquireBundle(dep));
     }
 
-    std::string SceneJson() const {
+    std::shared_ptr<const ObjectTreeJson::Tree> SceneTree() const {
         const auto& bundle = *bundles.front();
+        std::string json;
         try {
-            return AssetDecoder::Decode(*bundle.reader, location->InternalId(),
+            json = AssetDecoder::Decode(*bundle.reader, location->InternalId(),
                                         ResourceTypes::Scene, {}, {}, nullptr)
-                .sceneJson;
+                       .sceneJson;
         } catch (const std::invalid_argument& e) {
             throw ProviderException(
                 "cannot load scene '" + key + "' from bundle '" + bundle.Name() + "': " + e.what(),
                 location);
         }
+        try {
+            return ObjectTreeJson::ParseScene(json);
+        } catch (const std::invalid_argument& e) {
+            throw ProviderException("cannot build scene '" + key + "': " + e.what(), location);
+        }
     }
 
     // True once the scene is there; polls the engine's load frame by frame.
+    // The assets its fields refer to load first.
     bool Loaded(AddressablesImpl& impl) {
+        if (!tree) tree = SceneTree();
+        if (!references.Ready(impl, *this, false, tree->assetAddresses(), {key}, location))
+            return false;
         if (mode == LoadSceneMode::Additive) {
             Scene& scene = AdditiveScene(impl);
             try {
-                ObjectTreeJson::BuildScene(SceneJson(), scene);
+                ObjectTreeJson::BuildScene(*tree, scene, references.Lookup());
             } catch (const std::invalid_argument& e) {
                 throw ProviderException("cannot build scene '" + key + "': " + e.what(), location);
             }
@@ -372,15 +516,16 @@ private:
             return true;
         }
         if (!loading) {
-            SceneManager::RegisterSceneBuilder(
-                key, [w = weak_from_this(), json = SceneJson()](Scene& scene) {
-                    try {
-                        ObjectTreeJson::BuildScene(json, scene);
-                    } catch (const std::invalid_argument& e) {
-                        if (auto op = w.lock())
-                            static_cast<SceneOperation&>(*op).buildError = e.what();
-                    }
-                });
+            SceneManager::RegisterSceneBuilder(key, [w = weak_from_this(),
+                                                     tree = tree](Scene& scene) {
+                auto op = std::static_pointer_cast<SceneOperation>(w.lock());
+                try {
+                    ObjectTreeJson::BuildScene(
+                        *tree, scene, op ? op->references.Lookup() : ObjectTreeJson::AssetLookup());
+                } catch (const std::invalid_argument& e) {
+                    if (op) op->buildError = e.what();
+                }
+            });
             loading = SceneManager::LoadSceneAsync(key);
         }
         if (!loading->isDone()) {

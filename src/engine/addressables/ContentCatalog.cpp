@@ -45,9 +45,11 @@ std::vector<std::string> Texts(const json& obj, const char* key, const std::stri
 
 bool KnownAssetType(const std::string& type) {
     static const std::set<std::string, std::less<>> known{
-        ResourceTypes::GameObject, ResourceTypes::Sprite,    ResourceTypes::SpriteAtlas,
-        ResourceTypes::Texture2D,  ResourceTypes::TextAsset, ResourceTypes::Material,
-        ResourceTypes::Scene,      ResourceTypes::RenderPipelineAsset};
+        ResourceTypes::GameObject,  ResourceTypes::Sprite,
+        ResourceTypes::SpriteAtlas, ResourceTypes::Texture2D,
+        ResourceTypes::TextAsset,   ResourceTypes::Material,
+        ResourceTypes::Scene,       ResourceTypes::RenderPipelineAsset,
+        ResourceTypes::DataAsset,   ResourceTypes::Mesh};
     return known.count(type) != 0;
 }
 

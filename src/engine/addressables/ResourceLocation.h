@@ -34,6 +34,10 @@ inline constexpr const char* TextAsset = "TextAsset";
 inline constexpr const char* Material = "Material";
 inline constexpr const char* Scene = "Scene";
 inline constexpr const char* RenderPipelineAsset = "RenderPipelineAsset";  // "*.pipeline.json"
+// JSON data ("*.asset.json") with its big numeric arrays in an optional
+// companion entry of the same name plus ".bin".
+inline constexpr const char* DataAsset = "DataAsset";
+inline constexpr const char* Mesh = "Mesh";                        // "*.mesh.json"
 inline constexpr const char* AssetBundle = "AssetBundle";          // a bundle file
 inline constexpr const char* CatalogSettings = "CatalogSettings";  // "aa/settings.json"
 inline constexpr const char* ContentCatalog = "ContentCatalog";    // the content catalogue
