@@ -11,5 +11,9 @@ rm -rf "$root/build/demo-data"
 mkdir -p "$root/build/demo-data"
 # Paced frames: the patch steps run on worker threads in wall time. The
 # scripts quit by themselves; the frame count only bounds a run gone wrong.
+# The simulated platform SDK signs the demo in as its answers file says, and
+# every request it receives is logged to build/demo-sdk-requests.jsonl.
+rm -f "$root/build/demo-sdk-requests.jsonl"
 exec "$root/build/src/app/gamehost" --package "$root/build/demo-package" \
-  --data "$root/build/demo-data" --frames "${FRAMES:-3000}" --fps 60
+  --data "$root/build/demo-data" --frames "${FRAMES:-3000}" --fps 60 \
+  --sdk-answers "$root/demo/sdk-answers.json" --sdk-log "$root/build/demo-sdk-requests.jsonl"

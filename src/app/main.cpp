@@ -23,6 +23,8 @@
 #include "files/dev/RemoteDebugUtils.h"
 #include "game/GameComponents.h"
 #include "game/MainScene.h"
+#include "game/SdkAnswers.h"
+#include "game/SdkRequestLog.h"
 #include "game/gameFlowObject.h"
 #include "native/NativeLibrary.h"
 #include "sdk/ZendriTool.h"
@@ -35,6 +37,7 @@ constexpr long kScriptStartFrames = 3;
 
 constexpr const char* kUsage =
     "usage: gamehost --package DIR --data DIR [--frames N] [--fps N] [--allow-override on|off]\n"
+    "                [--sdk-answers FILE] [--sdk-log FILE]\n"
     "\n"
     "Boots the package folder DIR headless and runs frames until the scripts quit.\n"
     "  --package DIR            the package content folder (scene files, scripts, files.dbx)\n"
@@ -45,6 +48,10 @@ constexpr const char* kUsage =
     "                           N > 0 (default: 30 fps of engine time, run as fast as possible)\n"
     "  --allow-override on|off  let files in DIR of --data replace the package's\n"
     "                           (default: the build's choice, off in a release build)\n"
+    "  --sdk-answers FILE       what the simulated platform SDK answers, per class and\n"
+    "                           method, and the events it sends (JSON; demo/README.md)\n"
+    "  --sdk-log FILE           append every request the platform SDK receives to FILE,\n"
+    "                           one JSON line each, credential values masked\n"
     "  --help                   this text\n"
     "The setting GAMEHOST_SCRIPT_KEY (environment) is the key the package's scripts are\n"
     "encoded with. Exit status: the scripts' own when they quit (0 unless they give one), 0\n"
@@ -64,11 +71,13 @@ struct Options {
     // The developer override folder lets files in persistent data replace the
     // package's; unset means the build's default (off in a release build).
     std::optional<bool> allowOverride;
+    std::string sdkAnswers;
+    std::string sdkLog;
     bool help = false;
 };
 
-int Usage(const char* why) {
-    std::fprintf(stderr, "gamehost: %s\n%s", why, kUsage);
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "gamehost: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 
@@ -98,6 +107,10 @@ std::optional<Options> Parse(int argc, char** argv, const char*& error) {
             options.package = value;
         } else if (flag == "--data") {
             options.data = value;
+        } else if (flag == "--sdk-answers") {
+            options.sdkAnswers = value;
+        } else if (flag == "--sdk-log") {
+            options.sdkLog = value;
         } else if (flag == "--allow-override") {
             if (value != "on" && value != "off") {
                 error = "--allow-override takes on or off";
@@ -193,6 +206,17 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(options->data, fsError);
     if (fsError || !std::filesystem::is_directory(options->data, fsError))
         return Usage("the data folder cannot be created");
+    // The whole file is checked before the platform side takes any of it.
+    std::optional<SdkAnswers> sdkAnswers;
+    if (!options->sdkAnswers.empty()) {
+        std::string why;
+        sdkAnswers = SdkAnswers::Read(options->sdkAnswers, why);
+        if (!sdkAnswers) return Usage("--sdk-answers " + why);
+    }
+    if (!options->sdkLog.empty()) {
+        std::string why;
+        if (!SdkRequestLog::Start(options->sdkLog, why)) return Usage("--sdk-log " + why);
+    }
 
     if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
     // The engine holds the package folder; opening the package hands it to
@@ -202,6 +226,7 @@ int main(int argc, char** argv) {
     if (options->allowOverride) RemoteDebugUtils::SetOverrideAllowed(*options->allowOverride);
 
     Zendri::SDK::AnalyticsEcho::Install();
+    if (sdkAnswers) sdkAnswers->Apply();
     Framework::FileUtils::SetAvailableDiskSpaceQuery(
         &Zendri::SDK::ZendriTool::GetAvailableDiskSpace);
     RegisterGameComponents();

@@ -69,6 +69,7 @@ struct State {
     std::mutex mutex;
     std::map<Key, SdkSimulator::Behaviour, std::less<>> behaviours;
     std::vector<SdkSimulator::Request> requests;
+    std::function<void(const SdkSimulator::Request&)> observer;
     // Pending messages of an earlier generation are dropped on delivery.
     uint64_t generation = 0;
 };
@@ -108,7 +109,12 @@ void Schedule(std::string object, std::string method, std::string text, int32_t 
     pending->object = std::move(object);
     pending->method = std::move(method);
     pending->text = std::move(text);
-    pending->dueFrame = Orvel::Time::frameCount() + std::max(delayFrames, 1);
+    // A delay past the last frame number waits for ever instead of wrapping
+    // round to a frame already gone.
+    constexpr int32_t kLastFrame = std::numeric_limits<int32_t>::max();
+    const int32_t now = Orvel::Time::frameCount();
+    const int32_t delay = std::max(delayFrames, 1);
+    pending->dueFrame = delay > kLastFrame - now ? kLastFrame : now + delay;
     {
         State& state = TheState();
         std::lock_guard lock(state.mutex);
@@ -253,6 +259,12 @@ void SdkSimulator::ClearRequests() {
     state.requests.clear();
 }
 
+void SdkSimulator::SetRequestObserver(std::function<void(const Request&)> observer) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    state.observer = std::move(observer);
+}
+
 void SdkSimulator::SendNativeCallback(int32_t callbackKey, std::string params,
                                       int32_t delayFrames) {
     Schedule(NativeReceiver, NativeReceiverMethod,
@@ -279,12 +291,14 @@ void SdkSimulator::ResetForTests() {
     std::lock_guard lock(state.mutex);
     state.behaviours.clear();
     state.requests.clear();
+    state.observer = nullptr;
     ++state.generation;
 }
 
 std::string SdkSimulator::Handle(Channel channel, const std::string& text) {
     Request request = ParseRequest(channel, text);
     Behaviour behaviour;
+    std::function<void(const Request&)> observer;
     {
         State& state = TheState();
         std::lock_guard lock(state.mutex);
@@ -292,7 +306,10 @@ std::string SdkSimulator::Handle(Channel channel, const std::string& text) {
         const Key key = KeyOf(request.className, request.methodName);
         const auto found = state.behaviours.find(key);
         behaviour = found != state.behaviours.end() ? found->second : DefaultBehaviour(key);
+        observer = state.observer;
     }
+    // Outside the lock: the observer may ask the simulator for anything.
+    if (observer) observer(request);
     // What the platform cannot route it answers as a failed call.
     if (request.className.empty() || request.methodName.empty())
         return R"({"code":0,"message":"unknown method"})";

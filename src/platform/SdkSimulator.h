@@ -91,6 +91,9 @@ public:
     static std::vector<Request> Requests();
     static std::vector<Request> Requests(std::string_view className, std::string_view methodName);
     static void ClearRequests();
+    // Called with every request as it arrives, after it is recorded and
+    // before it is answered; an empty function stops the calls.
+    static void SetRequestObserver(std::function<void(const Request&)> observer);
 
     // Messages the platform sends on its own (pushes, listener events).
     static void SendNativeCallback(int32_t callbackKey, std::string params,
@@ -101,7 +104,7 @@ public:
     static void SendMessage(std::string objectName, std::string method, std::string text,
                             int32_t delayFrames = 1);
 
-    // Every behaviour, record and pending message forgotten.
+    // Every behaviour, record, observer and pending message forgotten.
     static void ResetForTests();
 
     // The platform side of one request (called by SdkBridge).

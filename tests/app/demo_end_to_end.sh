@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packages the demo game, runs gamehost on it with a fresh data folder and
 # checks that the log tells the whole story in order: both boots, both script
-# starts, every step of version 1, the patch road, the restart, version 2 and
-# the quit.
+# starts, every step of version 1 (the sign-in among them), the patch road,
+# the restart, version 2 and the quit; and that the platform's request log
+# holds the demo's requests in order with no credential in the clear.
 #   demo_end_to_end.sh HOSTTOOL GAMEHOST DEMO_SOURCES WORK_FOLDER
 set -euo pipefail
 hosttool="$1" gamehost="$2" sources="$3" work="$4"
@@ -16,7 +17,10 @@ export GAMEHOST_SCRIPT_KEY="end-to-end-test-key"
 # in wall time, which unpaced frames would outrun. The scripts quit by
 # themselves; 3000 frames (50 s) only bound a run gone wrong.
 status=0
+# The demo signs in against the answers file it ships; every request the
+# platform side receives goes to the request log.
 "$gamehost" --package "$work/package" --data "$work/data" --frames 3000 --fps 60 \
+  --sdk-answers "$sources/sdk-answers.json" --sdk-log "$work/sdk-requests.jsonl" \
   >"$work/output.txt" 2>&1 ||
   status=$?
 if [[ $status -ne 0 ]]; then
@@ -62,6 +66,7 @@ expected=(
   "demo: task: a task returned 55 through onCSReturn"
   "demo: messages: message 29: the back key"
   "demo: sdk: free disk space from the SDK, no login needed:"
+  "demo: account: signed in as user 1001 (Demo Commander) on device demo-device-7"
   "demo: patch: step DownloadPatch"
   "demo: patch: downloaded Patch/updating.zip to Updating/updating.zip"
   "demo: patch: step VerifyPatchMd5AndSize"
@@ -113,6 +118,49 @@ if [[ -e "$work/data/Updating" ]]; then
   echo "FAIL: the update area Updating was left behind" >&2
   failures=1
 fi
+# The request log: one JSON line per request in the order they came, the
+# analytics events aside; every credential value masked, and the answer's
+# authId nowhere (it never was a request).
+if ! python3 - "$work/sdk-requests.jsonl" <<'PY' >&2; then
+import json, sys
+SECRET = ("password", "passwd", "token", "secret", "authid", "authcode", "apikey",
+          "privatekey", "credential", "accesskey")
+def check_masked(value):
+    if isinstance(value, list):
+        for item in value: check_masked(item)
+    elif isinstance(value, dict):
+        for key, item in value.items():
+            folded = key.replace("_", "").replace("-", "").lower()
+            if any(word in folded for word in SECRET):
+                assert item == "***", "a credential in the clear: " + key
+            else:
+                check_masked(item)
+requests, frames, events = [], [], 0
+with open(sys.argv[1], encoding="utf-8") as log:
+    for text in log:
+        assert "demo-auth-5f3a9c" not in text, "the authId is in the request log"
+        line = json.loads(text)
+        assert list(line) == ["class", "method", "request", "frame"], text
+        check_masked(json.loads(line["request"]))
+        frames.append(line["frame"])
+        if line["method"] == "vrk_ZDRReportEvent":
+            events += 1
+        else:
+            requests.append(line["class"] + "." + line["method"])
+boot = ["ZendriSDK.vrk_registerSdkInitCallback", "ZendriSDK.vrk_setGpuInfo"]
+want = boot + ["ZendriTool.vrk_getAvailableDiskSpace", "ZendriAccount.vrk_setAccountCallBack",
+               "ZendriAccount.vrk_login", "ZendriAccount.vrk_getUserInfo"] + boot
+assert requests == want, "the requests were %s" % requests
+assert events > 0, "no analytics event"
+assert frames == sorted(frames), "the frames go back: %s" % frames
+PY
+  echo "FAIL: the request log is not the demo's requests" >&2
+  failures=1
+fi
+if grep -q "demo-auth-5f3a9c" "$work/output.txt"; then
+  echo "FAIL: the authId of the sign-in is in the output" >&2
+  failures=1
+fi
 if [[ $failures -ne 0 ]]; then
   echo "---- gamehost output ----" >&2
   cat "$work/output.txt" >&2
@@ -128,4 +176,4 @@ if [[ $status -ne 0 ]] || ! grep -q "demo: version: 2 (patched)" "$work/second.t
   echo "FAIL: the second start (exit $status) did not run the patched version alone" >&2
   exit 1
 fi
-echo "demo end to end: ${#expected[@]} lines found in order; the patch outlives a new start"
+echo "demo end to end: ${#expected[@]} lines found in order, the request log as expected; the patch outlives a new start"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +146,27 @@ TEST_F(SdkSimulatorTest, AnswersArriveAfterTheirDelayInFrames) {
     Frames(1);
     ASSERT_EQ(keyAnswers.size(), 2u);
     EXPECT_EQ(keyAnswers[1], R"(3 {"method_name":"101","method_params":{"a":1}})");
+}
+
+TEST_F(SdkSimulatorTest, TheLongestDelayNeverComesRoundToAnEarlyFrame) {
+    Frames(2);
+    SdkSimulator::SendNativeCallback(7, "{}", std::numeric_limits<int32_t>::max());
+    SdkSimulator::SendNativeCallback(8, "{}", 1);
+    Frames(3);
+    EXPECT_EQ(keyAnswers, (std::vector<std::string>{R"(3 {"method_name":"8","method_params":{}})"}));
+}
+
+TEST_F(SdkSimulatorTest, TheObserverSeesEveryRequestAsItArrives) {
+    std::vector<std::string> seen;
+    SdkSimulator::SetRequestObserver([&seen](const SdkSimulator::Request& request) {
+        seen.push_back(request.className + "." + request.methodName + " " +
+                       std::to_string(SdkSimulator::Requests().size()));
+    });
+    Key("ZendriTool", "vrk_a");
+    Session("ZendriChat", "vrk_b", 4);
+    SdkSimulator::SetRequestObserver(nullptr);
+    Key("ZendriTool", "vrk_c");
+    EXPECT_EQ(seen, (std::vector<std::string>{"ZendriTool.vrk_a 1", "ZendriChat.vrk_b 2"}));
 }
 
 TEST_F(SdkSimulatorTest, SessionAnswersNameTheRequestsSession) {

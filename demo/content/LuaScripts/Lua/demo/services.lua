@@ -1,5 +1,5 @@
--- The host's smaller services: a timer and a task, numbered messages and a
--- platform SDK call that needs no login.
+-- The host's smaller services: a timer and a task, numbered messages, a
+-- platform SDK call that needs no login and the sign-in.
 local flow = require "demo.flow"
 local log = require "demo.log"
 
@@ -59,6 +59,43 @@ function services.sdk()
     -- The SDK counts free space in MiB.
     local space = Host.Zendri.SDK.ZendriTool.GetAvailableDiskSpace()
     log.step("sdk", "free disk space from the SDK, no login needed: %d MiB", space)
+end
+
+-- Frames the sign-in waits for the platform's answer. Only answers given to
+-- the host (gamehost --sdk-answers) make the simulated platform answer at all;
+-- without them the story goes on signed out.
+local kSignInFrames = 120
+
+-- Signs in through the account module: the platform answers later, to the
+-- account listener, with the account it signed in.
+function services.signIn()
+    local account = Host.Zendri.SDK.ZendriAccount
+    local answer
+    local listener = {}
+    function listener:OnAccountCallbackLogin(userId, deviceId)
+        answer = { userId = userId, deviceId = deviceId }
+    end
+    function listener:OnAccountCallbackLoginFail(code, message)
+        answer = { failure = tostring(code) .. " " .. tostring(message) }
+    end
+    function listener:OnAccountCallbackLoginCanceled() answer = { failure = "cancelled" } end
+    account.registerAccountListener(listener)
+    account.login()
+    local frames = 0
+    flow.waitUntil(function()
+        frames = frames + 1
+        return answer or frames > kSignInFrames
+    end)
+    if not answer then
+        log.step("account", "no answer to the sign-in after %d frames; going on signed out",
+            kSignInFrames)
+        return
+    end
+    if answer.failure then error("the sign-in failed: " .. answer.failure) end
+    local info = account.GetUserInfo()
+    local name = info and info.nickName or "no name"
+    log.step("account", "signed in as user %s (%s) on device %s", answer.userId, name,
+        answer.deviceId)
 end
 
 return services
