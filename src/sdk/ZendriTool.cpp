@@ -29,11 +29,6 @@ ParamValue Result(const char* method) {
     return result ? std::move(*result) : ParamValue();
 }
 
-CallMethodInfoPtr WithLife(CallMethodInfoPtr record, const ScriptLife& life) {
-    record->Life = life;
-    return record;
-}
-
 }  // namespace
 
 std::string ZendriTool::carrier() {

@@ -94,4 +94,10 @@ inline std::shared_ptr<CallMethodInfoA> MakeCallMethodInfoA(std::function<void()
     return std::make_shared<CallMethodInfoA>(std::move(callback));
 }
 
+// The record, dropped unrun once `life` has ended.
+inline CallMethodInfoPtr WithLife(CallMethodInfoPtr record, ScriptLife life) {
+    record->Life = std::move(life);
+    return record;
+}
+
 }  // namespace Zendri::SDK

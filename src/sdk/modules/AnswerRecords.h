@@ -16,17 +16,14 @@ namespace Zendri::SDK {
 // A record with values of types T..., dropped unrun once `life` has ended.
 template <class... T, class Parse, class Callback>
 CallMethodInfoPtr LivingRecord(ScriptLife life, Parse&& parse, Callback&& callback) {
-    CallMethodInfoPtr record =
-        MakeCallMethodInfo<T...>(std::forward<Parse>(parse), std::forward<Callback>(callback));
-    record->Life = std::move(life);
-    return record;
+    return WithLife(
+        MakeCallMethodInfo<T...>(std::forward<Parse>(parse), std::forward<Callback>(callback)),
+        std::move(life));
 }
 
 // The same for a callback without values.
 inline CallMethodInfoPtr LivingRecord(ScriptLife life, std::function<void()> callback) {
-    CallMethodInfoPtr record = MakeCallMethodInfoA(std::move(callback));
-    record->Life = std::move(life);
-    return record;
+    return WithLife(MakeCallMethodInfoA(std::move(callback)), std::move(life));
 }
 
 // An unread count: "isSuccess" read as flag, "unreadCount" read as integer.

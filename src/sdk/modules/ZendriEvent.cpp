@@ -15,9 +15,8 @@ namespace {
 void QueryStatus(int32_t key, const char* method, void (*parse)(const ParamTable*, int32_t&),
                  ZendriEvent::StatusCallback callback, ScriptLife life) {
     if (callback) {
-        auto record = MakeCallMethodInfo<int32_t>(parse, std::move(callback));
-        record->Life = std::move(life);
-        AddListenerCallback(key, std::move(record));
+        AddListenerCallback(key, WithLife(MakeCallMethodInfo<int32_t>(parse, std::move(callback)),
+                                          std::move(life)));
     }
     SendOperation(method);
 }

@@ -11,10 +11,10 @@ using namespace Zendri::SDK;
 
 void ZendriPayback::QueryPaybackStatus(StatusCallback callback, ScriptLife life) {
     if (callback) {
-        auto record =
-            MakeCallMethodInfo<ParamTable>(&QueryPaybackStatusCallbackParse, std::move(callback));
-        record->Life = std::move(life);
-        AddListenerCallback(EventCallback::QueryPaybackStatusCallBack, std::move(record));
+        AddListenerCallback(EventCallback::QueryPaybackStatusCallBack,
+                            WithLife(MakeCallMethodInfo<ParamTable>(
+                                         &QueryPaybackStatusCallbackParse, std::move(callback)),
+                                     std::move(life)));
     }
     SendOperation("vrk_queryPaybackStatus");
 }

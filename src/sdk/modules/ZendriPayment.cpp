@@ -28,11 +28,6 @@ void Send(const char* method, ParamValue params = {}) {
     NativeAgentManager::CallNative(Module::ZendriPayment, method, std::move(params));
 }
 
-CallMethodInfoPtr WithLife(CallMethodInfoPtr record, const ScriptLife& life) {
-    record->Life = life;
-    return record;
-}
-
 // A list that arrives as JSON texts of objects, each read into a table.
 std::vector<ParamTable> ObjectTexts(const ParamTable* info, const char* key) {
     const ParamValue list = BridgeJson::Read(BridgeJson::Write(Field(info, key)));
