@@ -12,6 +12,7 @@
 
 #include "engine/ZipArchive.h"
 #include "engine/addressables/Crc32.h"
+#include "engine/addressables/SpriteList.h"
 
 namespace Tools {
 namespace {
@@ -56,6 +57,16 @@ std::string ReadFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A broken list (a polygon outside its sprite, an index naming no point)
+// fails the build instead of the first load of one of its sprites.
+void CheckSpriteList(const fs::path& list) {
+    try {
+        Orvel::AddressableAssets::ParseSpriteList(ReadFile(list));
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error("the sprite list '" + list.string() + "': " + e.what());
+    }
+}
+
 SourceBundle ScanBundle(const fs::path& folder) {
     SourceBundle bundle{folder.filename().string(), {}, {}};
     std::vector<fs::path> files;
@@ -74,6 +85,7 @@ SourceBundle ScanBundle(const fs::path& folder) {
             if (!fs::is_regular_file(list))
                 throw std::runtime_error("the sprite atlas '" + file.string() +
                                          "' has no sprite list '" + list.string() + "'");
+            CheckSpriteList(list);
             bundle.extraEntries.emplace_back(address + ".json", list);
         }
         bundle.assets.push_back({address, type, file});

@@ -8,8 +8,10 @@
 //   *.prefab.json GameObject, *.scene.json and *.orvel Scene, *.mat.json
 //   Material, *.pipeline.json RenderPipelineAsset,
 //   *.png Texture2D, *.spriteatlas SpriteAtlas (its sprite list
-//   "*.spriteatlas.json" goes into the bundle beside it), *.txt / *.bytes /
-//   other *.json TextAsset.
+//   "*.spriteatlas.json", with each sprite's rect and optional polygon, is
+//   checked and goes into the bundle beside it; see
+//   engine/addressables/SpriteList.h), *.txt / *.bytes / other *.json
+//   TextAsset.
 // Optional SRC/labels.json {"<address>": ["label", ...]} labels assets;
 // optional SRC/dependencies.json {"<folder>": ["<other folder>", ...]} makes
 // every asset of a bundle need the other bundles.
@@ -27,7 +29,7 @@ struct BundlesReport {
 };
 
 // Throws std::exception with a readable message (an unknown file type, a
-// missing sprite list, a malformed labels or dependencies file, a label or
+// missing or malformed sprite list, a malformed labels or dependencies file, a label or
 // dependency naming nothing); nothing is written then.
 BundlesReport BuildBundles(const std::filesystem::path& source, const std::filesystem::path& out);
 

@@ -1,12 +1,17 @@
 #pragma once
 // The engine's value types in scripts: plain tables with named fields.
-//   Vector2 {x, y}, Vector3 {x, y, z}, Rect {x, y, width, height},
-//   Ray {origin = {x, y, z}, direction = {x, y, z}}, Plane {normal = {x, y, z}, distance}.
+//   Vector2 {x, y}, Vector3 {x, y, z}, Quaternion {x, y, z, w},
+//   Rect {x, y, width, height}, Ray {origin = {x, y, z}, direction = {x, y, z}},
+//   Plane {normal = {x, y, z}, distance},
+//   Keyframe {time, value, inTangent, outTangent} (tangents 0 when left out).
 // Reading takes the fields raw (no metamethods run) and wants every field a
 // number; NaN and the infinities pass, as for any floating parameter.
 // Include this before binding anything that takes or returns these types.
+#include <utility>
+
 #include <lua.hpp>
 
+#include "engine/AnimationCurve.h"
 #include "engine/Geometry.h"
 #include "engine/Math.h"
 #include "native/LuaStack.h"
@@ -83,6 +88,55 @@ struct Stack<Orvel::Vector3> {
     }
     static int Match(lua_State* L, int index) { return detail::MatchTable(L, index); }
     static const char* Name(lua_State*) { return "Vector3 table {x, y, z}"; }
+};
+
+template <>
+struct Stack<Orvel::Quaternion> {
+    static void Push(lua_State* L, Orvel::Quaternion q) {
+        lua_createtable(L, 0, 4);
+        detail::SetNumberField(L, "x", q.x);
+        detail::SetNumberField(L, "y", q.y);
+        detail::SetNumberField(L, "z", q.z);
+        detail::SetNumberField(L, "w", q.w);
+    }
+    static Fail Get(lua_State* L, int index, Orvel::Quaternion& out) {
+        return detail::ReadNumberFields(L, index, {"x", "y", "z", "w"},
+                                        {&out.x, &out.y, &out.z, &out.w});
+    }
+    static int Match(lua_State* L, int index) { return detail::MatchTable(L, index); }
+    static const char* Name(lua_State*) { return "Quaternion table {x, y, z, w}"; }
+};
+
+template <>
+struct Stack<Orvel::Keyframe> {
+    static void Push(lua_State* L, const Orvel::Keyframe& k) {
+        lua_createtable(L, 0, 4);
+        detail::SetNumberField(L, "time", k.time);
+        detail::SetNumberField(L, "value", k.value);
+        detail::SetNumberField(L, "inTangent", k.inTangent);
+        detail::SetNumberField(L, "outTangent", k.outTangent);
+    }
+    // The tangents may be left out: a flat key.
+    static Fail Get(lua_State* L, int index, Orvel::Keyframe& out) {
+        if (Fail f = detail::ReadNumberFields(L, index, {"time", "value"}, {&out.time, &out.value});
+            f != Fail::None)
+            return f;
+        index = lua_absindex(L, index);
+        for (auto [name, field] :
+             {std::pair{"inTangent", &out.inTangent}, std::pair{"outTangent", &out.outTangent}}) {
+            *field = 0;
+            lua_pushstring(L, name);
+            const int type = lua_rawget(L, index);
+            lua_pop(L, 1);
+            if (type == LUA_TNIL) continue;
+            if (Fail f = detail::ReadNumberField(L, index, name, *field); f != Fail::None) return f;
+        }
+        return Fail::None;
+    }
+    static int Match(lua_State* L, int index) { return detail::MatchTable(L, index); }
+    static const char* Name(lua_State*) {
+        return "Keyframe table {time, value, inTangent, outTangent}";
+    }
 };
 
 template <>

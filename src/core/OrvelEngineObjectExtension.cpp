@@ -2,9 +2,30 @@
 
 #include "engine/render/Camera.h"
 
-// The main camera renders at the screen's own resolution for now, so its
-// screen pixels are the camera's pixels and the engine's ray is the answer.
+using Orvel::Vector3;
+
+std::optional<float> OrvelEngineObjectExtension::CorrectionFor(const Orvel::Camera& camera) {
+    if (!scaleQuery_) return std::nullopt;
+    const Orvel::GameObject* object = camera.gameObject();
+    if (!object || !object->CompareTag(Orvel::Camera::kMainCameraTag)) return std::nullopt;
+    return scaleQuery_();
+}
+
+Vector3 OrvelEngineObjectExtension::WorldToScreenPointExt(const Orvel::Camera& camera,
+                                                          Vector3 position) {
+    const Vector3 screen = camera.WorldToScreenPoint(position);
+    const std::optional<float> s = CorrectionFor(camera);
+    return s ? screen / *s : screen;
+}
+
+Vector3 OrvelEngineObjectExtension::ScreenToWorldPointExt(const Orvel::Camera& camera,
+                                                          Vector3 position) {
+    const std::optional<float> s = CorrectionFor(camera);
+    return camera.ScreenToWorldPoint(s ? position * *s : position);
+}
+
 Orvel::Ray OrvelEngineObjectExtension::ScreenPointToRayExt(const Orvel::Camera& camera,
-                                                           Orvel::Vector3 position) {
-    return camera.ScreenPointToRay(position);
+                                                           Vector3 position) {
+    const std::optional<float> s = CorrectionFor(camera);
+    return camera.ScreenPointToRay(s ? position * *s : position);
 }

@@ -1,28 +1,34 @@
 // What the scripts see of the core foundations, under Host: Common.Log,
 // GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, HostSendMsgToLua,
 // the engine objects they are handed (Orvel.Object, GameObject, Component,
-// Transform and Camera) and, through core/tasks, the task classes.
+// Transform and Camera), the curves they make (Orvel.AnimationCurve) and,
+// through core/tasks, the task classes.
 #include "core/ScriptBindings.h"
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/EngineObjectBinding.h"
+#include "core/EngineValueBinding.h"
 #include "core/EnvConfig.h"
 #include "core/GameLogToFile.h"
 #include "core/HostSendMsgToLua.h"
 #include "core/Log.h"
 #include "core/LogArgument.h"
+#include "core/OrvelEngineObjectExtension.h"
 #include "core/OrvelUtils.h"
 #include "core/tasks/ScriptBindings.h"
+#include "engine/AnimationCurve.h"
 #include "engine/Application.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -162,12 +168,12 @@ void BindSwitches(Lua::Env& env) {
     // The game's own way out (a quit button, the end of the demo): the frame
     // driver quits once the current frame is over.
     Lua::Class<Orvel::Application>(env, "Orvel.Application")
-        .staticFunction("Quit",
-                        [](std::optional<int32_t> exitCode) {
-                            Orvel::Application::Quit(exitCode.value_or(0));
-                        })
+        .staticFunction(
+            "Quit",
+            [](std::optional<int32_t> exitCode) { Orvel::Application::Quit(exitCode.value_or(0)); })
         .staticFunction("isDebugBuild", &Orvel::Application::isDebugBuild)
-        .staticProperty("persistentDataPath", [] { return Orvel::Application::persistentDataPath(); })
+        .staticProperty("persistentDataPath",
+                        [] { return Orvel::Application::persistentDataPath(); })
         .staticProperty("streamingAssetsPath",
                         [] { return Orvel::Application::streamingAssetsPath(); });
 }
@@ -195,34 +201,218 @@ void RegisterMessageBindings(Lua::Env& env) {
 
 namespace {
 
+using Orvel::Quaternion;
+using Orvel::Vector3;
+
+// NaN reaches no engine object from a script: it would spread silently
+// through every later position and conversion.
+float NotNaN(float value, const char* what) {
+    if (std::isnan(value)) throw std::invalid_argument(std::string(what) + " is NaN");
+    return value;
+}
+
+Vector3 NotNaN(Vector3 v, const char* what) {
+    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
+        throw std::invalid_argument(std::string(what) + " has a NaN component");
+    return v;
+}
+
+Quaternion NotNaN(Quaternion q, const char* what) {
+    if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w))
+        throw std::invalid_argument(std::string(what) + " has a NaN component");
+    return q;
+}
+
+// The script's object as it is, destroyed or not: the one conversion that
+// lets a destroyed object answer instead of raising.
+struct PossiblyDestroyed {
+    bool isNull = true;
+};
+
+}  // namespace
+
+namespace Lua {
+
+template <>
+struct Stack<PossiblyDestroyed> {
+    static Fail Get(lua_State* L, int index, PossiblyDestroyed& out) {
+        if (lua_isnoneornil(L, index)) return Fail::None;
+        void* object = nullptr;
+        const Fail f = detail::ToObject(L, index, detail::KeyOf<Orvel::Object>(), &object, nullptr);
+        if (f != Fail::None && f != Fail::Destroyed) return f;
+        out.isNull = f == Fail::Destroyed;
+        return Fail::None;
+    }
+    static int Match(lua_State* L, int index) {
+        return lua_isnoneornil(L, index)
+                   ? 2
+                   : detail::MatchObject(L, index, detail::KeyOf<Orvel::Object>());
+    }
+    static const char* Name(lua_State*) { return "Orvel.Object"; }
+};
+
+}  // namespace Lua
+
+namespace {
+
+// obj:IsNull() on every engine object. A method proper would refuse a
+// destroyed self, so the function takes its object as a plain argument and
+// sits in the class's methods, where every derived class finds it.
+void BindIsNull(Lua::Env& env) {
+    Lua::detail::EnvCore& core = env.Core();
+    Lua::detail::ClassInfo* info = core.FindClass(Lua::detail::KeyOf<Orvel::Object>());
+    lua_State* L = core.State();
+    Lua::detail::StackRestore restore(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, info->methodsRef);
+    Lua::detail::BindCallable(
+        L, lua_gettop(L), "IsNull", info->name + ".IsNull",
+        Lua::detail::MakeStatic([](PossiblyDestroyed object) { return object.isNull; }));
+}
+
 void BindObject(Lua::Env& env) {
     Lua::Class<Orvel::Object>(env, "Orvel.Object")
         .property(
             "name", [](const Orvel::Object& object) { return object.GetName(); },
-            [](Orvel::Object& object, std::string name) { object.SetName(std::move(name)); });
+            [](Orvel::Object& object, std::string name) { object.SetName(std::move(name)); })
+        .method("GetInstanceID", &Orvel::Object::GetInstanceID);
+    BindIsNull(env);
+}
+
+Lua::EngineObject GetComponentOf(const Orvel::GameObject& object, const Lua::ComponentType& type) {
+    if (!type.type)
+        throw std::invalid_argument(type.name.empty()
+                                        ? "the table is no bound component class"
+                                        : "unknown component type '" + type.name + "'");
+    for (Orvel::Component* component : object.components())
+        if (!Orvel::IsNull(component) && type.type->isA(component)) return {component};
+    return {};
 }
 
 void BindGameObject(Lua::Env& env) {
-    Lua::Class<Orvel::GameObject>(env, "Orvel.GameObject")
+    using G = Orvel::GameObject;
+    Lua::Class<G>(env, "Orvel.GameObject")
         .base<Orvel::Object>()
-        .property("transform", [](const Orvel::GameObject& object) { return object.transform(); });
+        .property("transform", [](const G& object) { return object.transform(); })
+        .property("activeSelf", [](const G& object) { return object.activeSelf(); })
+        .property("activeInHierarchy", [](const G& object) { return object.activeInHierarchy(); })
+        .method("SetActive", &G::SetActive)
+        // A layer outside 0..31 is a script error naming it.
+        .property("layer", &G::layer, &G::SetLayer)
+        .property(
+            "tag", [](const G& object) { return object.tag(); },
+            [](G& object, std::string tag) { object.SetTag(std::move(tag)); })
+        .method("CompareTag",
+                [](const G& object, std::string tag) { return object.CompareTag(tag); })
+        .method("GetComponent", &GetComponentOf);
+}
+
+void BindComponent(Lua::Env& env) {
+    using C = Orvel::Component;
+    Lua::Class<C>(env, "Orvel.Component")
+        .base<Orvel::Object>()
+        .property("gameObject", [](const C& c) { return c.gameObject(); })
+        .property("transform", [](const C& c) { return c.transform(); })
+        .method("GetComponent", [](const C& c, const Lua::ComponentType& type) {
+            return GetComponentOf(*c.gameObject(), type);
+        });
+}
+
+void BindTransformHierarchy(Lua::Class<Orvel::Transform>& cls) {
+    using T = Orvel::Transform;
+    cls.property(
+           "parent", [](const T& t) { return t.parent(); },
+           [](T& t, std::optional<T*> parent) { t.SetParent(parent.value_or(nullptr)); })
+        .method("SetParent",
+                [](T& t, std::optional<T*> parent, std::optional<bool> worldPositionStays) {
+                    t.SetParent(parent.value_or(nullptr), worldPositionStays.value_or(true));
+                })
+        .property("childCount", [](const T& t) { return t.childCount(); })
+        .property("root", [](const T& t) { return t.root(); })
+        // A bad index is a script error naming it.
+        .method("GetChild", [](const T& t, int32_t index) { return t.GetChild(index); })
+        .method("Find", [](const T& t, std::string path) { return t.Find(path); })
+        .method("IsChildOf", [](const T& t, const T& ancestor) { return t.IsChildOf(&ancestor); })
+        .method("GetSiblingIndex", &T::GetSiblingIndex);
+}
+
+void BindTransformPlacement(Lua::Class<Orvel::Transform>& cls) {
+    using T = Orvel::Transform;
+    cls.property(
+           "position", [](const T& t) { return t.position(); },
+           [](T& t, Vector3 p) { t.SetPosition(NotNaN(p, "position")); })
+        .property(
+            "localPosition", [](const T& t) { return t.localPosition(); },
+            [](T& t, Vector3 p) { t.SetLocalPosition(NotNaN(p, "localPosition")); })
+        .property(
+            "rotation", [](const T& t) { return t.rotation(); },
+            [](T& t, Quaternion q) { t.SetRotation(NotNaN(q, "rotation")); })
+        .property(
+            "localRotation", [](const T& t) { return t.localRotation(); },
+            [](T& t, Quaternion q) { t.SetLocalRotation(NotNaN(q, "localRotation")); })
+        .property(
+            "eulerAngles", [](const T& t) { return t.rotation().eulerAngles(); },
+            [](T& t, Vector3 e) { t.SetRotation(Quaternion::Euler(NotNaN(e, "eulerAngles"))); })
+        .property(
+            "localEulerAngles", [](const T& t) { return t.localEulerAngles(); },
+            [](T& t, Vector3 e) { t.SetLocalEulerAngles(NotNaN(e, "localEulerAngles")); })
+        .property(
+            "localScale", [](const T& t) { return t.localScale(); },
+            [](T& t, Vector3 s) { t.SetLocalScale(NotNaN(s, "localScale")); })
+        .property("lossyScale", [](const T& t) { return t.lossyScale(); })
+        .method("TransformPoint",
+                [](const T& t, Vector3 p) { return t.TransformPoint(NotNaN(p, "point")); })
+        .method("InverseTransformPoint",
+                [](const T& t, Vector3 p) { return t.InverseTransformPoint(NotNaN(p, "point")); })
+        .method("TransformDirection",
+                [](const T& t, Vector3 d) { return t.TransformDirection(NotNaN(d, "direction")); })
+        .method("InverseTransformDirection", [](const T& t, Vector3 d) {
+            return t.InverseTransformDirection(NotNaN(d, "direction"));
+        });
 }
 
 void BindTransform(Lua::Env& env) {
-    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
-    Lua::Class<Orvel::Transform>(env, "Orvel.Transform")
-        .base<Orvel::Component>()
-        .property("parent", [](const Orvel::Transform& t) { return t.parent(); })
-        .property("childCount", [](const Orvel::Transform& t) { return t.childCount(); })
-        // A bad index is a script error naming it.
-        .method("GetChild",
-                [](const Orvel::Transform& t, int32_t index) { return t.GetChild(index); });
+    Lua::Class<Orvel::Transform> cls(env, "Orvel.Transform");
+    cls.base<Orvel::Component>();
+    BindTransformHierarchy(cls);
+    BindTransformPlacement(cls);
 }
 
-// Scripts hold cameras and hand them on (the world map's main camera); the
-// conversions join later.
+// A conversion takes its point as a table {x, y, z} or as three numbers.
+template <class Convert>
+void BindConversion(Lua::Class<Orvel::Camera>& cls, const char* name, Convert convert) {
+    cls.method(name, [convert](const Orvel::Camera& camera,
+                               Vector3 p) { return convert(camera, NotNaN(p, "point")); })
+        .method(name, [convert](const Orvel::Camera& camera, float x, float y, float z) {
+            return convert(camera, NotNaN(Vector3{x, y, z}, "point"));
+        });
+}
+
 void BindCamera(Lua::Env& env) {
-    Lua::Class<Orvel::Camera>(env, "Orvel.Camera").base<Orvel::Component>();
+    using Ext = OrvelEngineObjectExtension;
+    Lua::Class<Orvel::Camera> cls(env, "Orvel.Camera");
+    cls.base<Orvel::Component>()
+        .staticProperty("main", [] { return Orvel::Camera::main(); })
+        .property("enabled", &Orvel::Camera::enabled, &Orvel::Camera::SetEnabled);
+    BindConversion(cls, "WorldToScreenPointExt", &Ext::WorldToScreenPointExt);
+    BindConversion(cls, "ScreenToWorldPointExt", &Ext::ScreenToWorldPointExt);
+    BindConversion(cls, "ScreenPointToRayExt", &Ext::ScreenPointToRayExt);
+}
+
+// Keys with a NaN field are refused by the curve itself.
+void BindAnimationCurve(Lua::Env& env) {
+    using A = Orvel::AnimationCurve;
+    Lua::Class<A>(env, "Orvel.AnimationCurve")
+        .ctor<>()
+        .ctor<std::vector<Orvel::Keyframe>>()
+        .method("Evaluate",
+                [](const A& curve, float time) { return curve.Evaluate(NotNaN(time, "time")); })
+        .method("AddKey",
+                [](A& curve, float time, float value) { return curve.AddKey(time, value); })
+        .method("AddKey", [](A& curve, const Orvel::Keyframe& key) { return curve.AddKey(key); })
+        .property(
+            "keys", [](const A& curve) { return curve.keys(); },
+            [](A& curve, std::vector<Orvel::Keyframe> keys) { curve.SetKeys(std::move(keys)); })
+        .property("length", &A::length);
 }
 
 }  // namespace
@@ -230,6 +420,8 @@ void BindCamera(Lua::Env& env) {
 void RegisterEngineObjectBindings(Lua::Env& env) {
     BindObject(env);
     BindGameObject(env);
+    BindComponent(env);
     BindTransform(env);
     BindCamera(env);
+    BindAnimationCurve(env);
 }

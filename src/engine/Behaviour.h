@@ -43,6 +43,17 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    // Transform events, on every behaviour that woke, enabled or not, while
+    // its object is active (and not being destroyed):
+    //   OnRectTransformDimensionsChange   its RectTransform's rect changed
+    //   OnBeforeTransformParentChanged    its parent is about to change
+    //   OnTransformParentChanged          its parent changed
+    //   OnTransformChildrenChanged        a child was added or removed
+    virtual void OnRectTransformDimensionsChange() {}
+    virtual void OnBeforeTransformParentChanged() {}
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
+
     // Runs the routine at once up to its first wait; it goes on in later
     // phases and frames. Routines stop when the object is destroyed or
     // deactivated (disabling the behaviour does not stop them). Starting on an
@@ -58,6 +69,7 @@ protected:
 private:
     friend class World;
     friend class GameObject;
+    friend class Transform;
     friend class detail::RoutineRun;
 
     void Disabling() override;

@@ -2,10 +2,23 @@
 
 #include <map>
 #include <stdexcept>
+#include <typeindex>
 
 #include "engine/MeshRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace Orvel {
 
@@ -17,18 +30,29 @@ struct Entry {
     ComponentFactory::FieldsMaker make;
     ComponentFactory::Maker add;
     ComponentFactory::FieldsApplier apply;
+    ComponentFactory::FieldsWriter write;
 
     bool takesFields() const { return make || apply; }
 };
 
 using Table = std::map<std::string, Entry, std::less<>>;
 
+// The factory's names of C++ types, for copies of live components.
+using TypeNames = std::map<std::type_index, std::string>;
+
+TypeNames& Names() {
+    static TypeNames names;
+    return names;
+}
+
 template <class T>
 void Builtin(Table& table, const char* typeName) {
     table[typeName] = {
         {},
         [](GameObject* obj) -> Component* { return obj->AddComponent<T>(); },
-        [](Component* c, const ComponentFields& f) { static_cast<T*>(c)->ApplyFields(f); }};
+        [](Component* c, const ComponentFields& f) { static_cast<T*>(c)->ApplyFields(f); },
+        ComponentFactory::WriterOf<T>()};
+    Names().emplace(typeid(T), typeName);
 }
 
 // The engine's own components are there from the start.
@@ -38,9 +62,37 @@ Table& Makers() {
         Builtin<Camera>(table, "Camera");
         Builtin<MeshFilter>(table, "MeshFilter");
         Builtin<MeshRenderer>(table, "MeshRenderer");
+        Builtin<RectTransform>(table, "RectTransform");
+        Builtin<LayoutElement>(table, "LayoutElement");
+        Builtin<HorizontalLayoutGroup>(table, "HorizontalLayoutGroup");
+        Builtin<VerticalLayoutGroup>(table, "VerticalLayoutGroup");
+        Builtin<GridLayoutGroup>(table, "GridLayoutGroup");
+        Builtin<ContentSizeFitter>(table, "ContentSizeFitter");
+        Builtin<Canvas>(table, "Canvas");
+        Builtin<CanvasScaler>(table, "CanvasScaler");
+        Builtin<CanvasGroup>(table, "CanvasGroup");
+        Builtin<Image>(table, "Image");
+        Builtin<RawImage>(table, "RawImage");
+        // A graphic adds the renderer it needs when it wakes; a file or a copy
+        // naming one as well gets that one rather than a second.
+        table["CanvasRenderer"] = {{},
+                                   [](GameObject* obj) -> Component* {
+                                       if (auto* r = obj->GetComponent<CanvasRenderer>()) return r;
+                                       return obj->AddComponent<CanvasRenderer>();
+                                   },
+                                   {},
+                                   {}};
+        Names().emplace(typeid(CanvasRenderer), "CanvasRenderer");
         return table;
     }();
     return makers;
+}
+
+// Remembers the name a component was made under, for types registered
+// without their C++ type.
+Component* Learn(Component* component, std::string_view typeName) {
+    if (component) Names().try_emplace(typeid(*component), std::string(typeName));
+    return component;
 }
 
 void ThrowNoMaker(const std::string& typeName) {
@@ -77,7 +129,7 @@ void Apply(const Entry& entry, Component* component, const ComponentFields& fiel
 
 void ComponentFactory::RegisterSteps(const std::string& typeName, Maker add, FieldsApplier apply) {
     if (!add) ThrowNoMaker(typeName);
-    Makers()[typeName] = {{}, std::move(add), std::move(apply)};
+    Makers()[typeName] = {{}, std::move(add), std::move(apply), {}};
 }
 
 void ComponentFactory::RegisterMaker(const std::string& typeName, Maker maker) {
@@ -86,7 +138,7 @@ void ComponentFactory::RegisterMaker(const std::string& typeName, Maker maker) {
 
 void ComponentFactory::RegisterMaker(const std::string& typeName, FieldsMaker maker) {
     if (!maker) ThrowNoMaker(typeName);
-    Makers()[typeName] = {std::move(maker), {}, {}};
+    Makers()[typeName] = {std::move(maker), {}, {}, {}};
 }
 
 bool ComponentFactory::IsRegistered(std::string_view typeName) {
@@ -100,8 +152,8 @@ Component* ComponentFactory::Create(GameObject* obj, std::string_view typeName) 
 Component* ComponentFactory::Create(GameObject* obj, std::string_view typeName,
                                     const ComponentFields& fields) {
     const Entry& entry = Checked(obj, typeName, fields);
-    if (entry.make) return entry.make(obj, fields);
-    Component* component = entry.add(obj);
+    if (entry.make) return Learn(entry.make(obj, fields), typeName);
+    Component* component = Learn(entry.add(obj), typeName);
     Apply(entry, component, fields);
     return component;
 }
@@ -109,7 +161,7 @@ Component* ComponentFactory::Create(GameObject* obj, std::string_view typeName,
 Component* ComponentFactory::Add(GameObject* obj, std::string_view typeName,
                                  const ComponentFields& fields) {
     const Entry& entry = Checked(obj, typeName, fields);
-    return entry.make ? entry.make(obj, fields) : entry.add(obj);
+    return Learn(entry.make ? entry.make(obj, fields) : entry.add(obj), typeName);
 }
 
 void ComponentFactory::ApplyFields(Component* component, std::string_view typeName,
@@ -117,6 +169,28 @@ void ComponentFactory::ApplyFields(Component* component, std::string_view typeNa
     auto it = Makers().find(typeName);
     if (it == Makers().end() || IsNull(component)) return;
     Apply(it->second, component, fields);
+}
+
+void ComponentFactory::Describe(const std::string& typeName, std::type_index type,
+                                FieldsWriter write) {
+    Makers()[typeName].write = std::move(write);
+    Names().insert_or_assign(type, typeName);
+}
+
+std::string ComponentFactory::TypeNameOf(const Component* component) {
+    if (IsNull(component)) return {};
+    Makers();  // the built-in names
+    auto it = Names().find(typeid(*component));
+    if (it == Names().end() || !IsRegistered(it->second)) return {};
+    return it->second;
+}
+
+bool ComponentFactory::WriteFields(const Component* component, std::string_view typeName,
+                                   ComponentFieldsWriter& fields) {
+    auto it = Makers().find(typeName);
+    if (it == Makers().end() || !it->second.write || IsNull(component)) return false;
+    it->second.write(component, fields);
+    return true;
 }
 
 }  // namespace Orvel

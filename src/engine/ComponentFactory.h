@@ -4,8 +4,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentFieldsWriter.h"
 #include "engine/GameObject.h"
 
 namespace Orvel {
@@ -22,6 +25,16 @@ concept TakesFields = requires(T& component, const ComponentFields& fields) {
     component.ApplyFields(fields);
 };
 
+// A component that can be copied with its fields (GameObject::Instantiate)
+// also declares
+//     void WriteFields(ComponentFieldsWriter& fields) const;
+// writing the fields its ApplyFields reads. A type without it is copied with
+// the values it is made with.
+template <class T>
+concept WritesFields = requires(const T& component, ComponentFieldsWriter& fields) {
+    component.WriteFields(fields);
+};
+
 // Makes components by type name, for scene files. Registrations are
 // process-wide and survive Engine::Reset; registering a name again replaces
 // the earlier maker.
@@ -34,6 +47,8 @@ public:
     // Gives a component made by its type's Maker its fields.
     using FieldsApplier = std::function<void(Component*, const ComponentFields&)>;
 
+    using FieldsWriter = std::function<void(const Component*, ComponentFieldsWriter&)>;
+
     template <class T>
     static void Register(const std::string& typeName) {
         Maker add = [](GameObject* obj) -> Component* { return obj->AddComponent<T>(); };
@@ -44,6 +59,16 @@ public:
         } else {
             RegisterSteps(typeName, std::move(add), {});
         }
+        Describe(typeName, typeid(T), WriterOf<T>());
+    }
+    template <class T>
+    static FieldsWriter WriterOf() {
+        if constexpr (WritesFields<T>)
+            return [](const Component* c, ComponentFieldsWriter& w) {
+                static_cast<const T*>(c)->WriteFields(w);
+            };
+        else
+            return {};
     }
     // A type made in two steps: add, then apply its fields (an empty applier:
     // the type takes no fields).
@@ -68,6 +93,19 @@ public:
                           const ComponentFields& fields);
     static void ApplyFields(Component* component, std::string_view typeName,
                             const ComponentFields& fields);
+
+    // The name the factory makes the component's type under: the name its
+    // C++ type was registered with (Register), or the name a component of
+    // that type was last made under. Empty when the factory cannot make it.
+    static std::string TypeNameOf(const Component* component);
+    // Writes the component's fields as its type reads them; false when the
+    // type writes none.
+    static bool WriteFields(const Component* component, std::string_view typeName,
+                            ComponentFieldsWriter& fields);
+
+private:
+    // The C++ type and the field writer of a registered name.
+    static void Describe(const std::string& typeName, std::type_index type, FieldsWriter write);
 };
 
 }  // namespace Orvel

@@ -1,5 +1,6 @@
 #include "engine/ComponentFields.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -84,6 +85,27 @@ Vector3 ComponentFields::GetVector3(std::string_view key, Vector3 fallback) cons
     return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
 }
 
+Vector2 ComponentFields::GetVector2(std::string_view key, Vector2 fallback) const {
+    const json* v = Member(fields_, key);
+    if (!v) return fallback;
+    const json& a = *v;
+    const bool ok =
+        a.is_array() && a.size() == 2 && detail::IsFloatNumber(a[0]) && detail::IsFloatNumber(a[1]);
+    if (!ok) Fail(key, "an array of two numbers", a.type_name());
+    return {a[0].get<float>(), a[1].get<float>()};
+}
+
+Color ComponentFields::GetColor(std::string_view key, Color fallback) const {
+    const json* v = Member(fields_, key);
+    if (!v) return fallback;
+    const json& a = *v;
+    const bool ok =
+        a.is_array() && a.size() == 4 &&
+        std::all_of(a.begin(), a.end(), [](const json& n) { return detail::IsFloatNumber(n); });
+    if (!ok) Fail(key, "an array of four numbers [r, g, b, a]", a.type_name());
+    return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
+}
+
 void ComponentFields::FailType(std::string_view key, std::string_view kind) const {
     Fail(key, "a reference to a " + std::string(kind) + " of the type the component needs",
          "one of another type");
@@ -122,7 +144,25 @@ const void* ComponentFields::Reference(std::string_view key, const char* kind) c
     return v;
 }
 
+Object* ComponentFields::Instance(std::string_view key) const {
+    const json* v = Member(fields_, key);
+    const bool found = v && v->is_object() && v->size() == 1 && v->contains("instance") &&
+                       (*v)["instance"].is_number_integer();
+    if (!found) return nullptr;
+    const auto id = (*v)["instance"].get<int64_t>();
+    Object* obj = references_ && id >= INT32_MIN && id <= INT32_MAX
+                      ? references_->FindInstance(static_cast<int32_t>(id))
+                      : nullptr;
+    if (IsNull(obj)) Fail(key, "a reference to a live object", "one that is gone");
+    return obj;
+}
+
 GameObject* ComponentFields::GetObject(std::string_view key) const {
+    if (Object* obj = Instance(key)) {
+        auto* typed = dynamic_cast<GameObject*>(obj);
+        if (!typed) FailType(key, "object");
+        return typed;
+    }
     const auto* ref = static_cast<const json*>(Reference(key, "object"));
     if (!ref) return nullptr;
     const auto& path = (*ref)["object"].get_ref<const std::string&>();
@@ -132,6 +172,11 @@ GameObject* ComponentFields::GetObject(std::string_view key) const {
 }
 
 Component* ComponentFields::GetComponent(std::string_view key) const {
+    if (Object* obj = Instance(key)) {
+        auto* typed = dynamic_cast<Component*>(obj);
+        if (!typed) FailType(key, "component");
+        return typed;
+    }
     const auto* ref = static_cast<const json*>(Reference(key, "component"));
     if (!ref) return nullptr;
     const auto& path = (*ref)["object"].get_ref<const std::string&>();
@@ -146,6 +191,7 @@ Component* ComponentFields::GetComponent(std::string_view key) const {
 }
 
 Object* ComponentFields::GetAsset(std::string_view key) const {
+    if (Object* obj = Instance(key)) return obj;
     const auto* ref = static_cast<const json*>(Reference(key, "asset"));
     if (!ref) return nullptr;
     const auto& address = (*ref)["asset"].get_ref<const std::string&>();

@@ -28,6 +28,9 @@ public:
     virtual Component* FindComponent(GameObject* obj, std::string_view typeName) const = 0;
     // The asset loaded for the address before the build, or null.
     virtual Object* FindAsset(std::string_view address) const = 0;
+    // For a copy of live objects: what a written reference to the live
+    // object with the id stands for, or null (files have none).
+    virtual Object* FindInstance(int32_t /*instanceId*/) const { return nullptr; }
 };
 
 // The "fields" of one component in a scene file, read through typed getters.
@@ -72,6 +75,10 @@ public:
     bool GetBool(std::string_view key, bool fallback = false) const;
     // An array of exactly three numbers.
     Vector3 GetVector3(std::string_view key, Vector3 fallback = {}) const;
+    // An array of exactly two numbers.
+    Vector2 GetVector2(std::string_view key, Vector2 fallback = {}) const;
+    // An array of exactly four numbers [r, g, b, a].
+    Color GetColor(std::string_view key, Color fallback = {}) const;
 
     // References; null for an absent or null field.
     GameObject* GetObject(std::string_view key) const;
@@ -101,6 +108,9 @@ private:
     }
     // The reference object of the field, or null; checks its form.
     const void* Reference(std::string_view key, const char* kind) const;
+    // A reference ComponentFieldsWriter wrote ({"instance": id}), answered
+    // by the copy being built; null for a field of any other form.
+    Object* Instance(std::string_view key) const;
 
     const detail::JsonValue* fields_ = nullptr;
     std::string where_;

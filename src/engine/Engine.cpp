@@ -13,6 +13,8 @@
 #include "engine/Screen.h"
 #include "engine/WorkerPool.h"
 #include "engine/World.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/UiFrame.h"
 
 namespace Orvel {
 
@@ -58,6 +60,7 @@ void Engine::RunFrame(float dt) {
         world.scheduler.RunUpdate();
         MainThread::Drain();
         world.RunLateUpdates();
+        UiFrame::Run();
         world.RunRenderHooks();
         world.scheduler.RunEndOfFrame();
         world.RunDueDestructions();
@@ -80,6 +83,7 @@ void Engine::Reset() {
     QualitySettings::Reset();
     DebugConsole::Reset();
     Screen::Reset();
+    LayoutRebuilder::Reset();
     old.reset();
 }
 

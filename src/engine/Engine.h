@@ -19,6 +19,7 @@ namespace Orvel {
 //   routines      NextFrame / WaitSeconds / WaitUntil routines and task waits
 //   posts         MainThread::Post work
 //   late updates  every enabled behaviour's LateUpdate
+//   UI            the marked layouts are rebuilt, then the canvases
 //   render        the render hooks, in the order added
 //   end of frame  WaitEndOfFrame routines
 //   destruction   Destroy calls that are due; then the memory of everything

@@ -1,8 +1,11 @@
 #include "engine/GameObject.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/Behaviour.h"
+#include "engine/ObjectTreeJson.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Transform.h"
@@ -72,6 +75,34 @@ GameObject* GameObject::Find(std::string_view name) {
     return nullptr;
 }
 
+GameObject* GameObject::Instantiate(const GameObject* original, Transform* parent,
+                                    bool worldPositionStays) {
+    if (IsNull(original))
+        throw std::invalid_argument("Instantiate: the original is null or destroyed");
+    return ObjectTreeJson::Copy(*original, parent, worldPositionStays);
+}
+
+Component* GameObject::InstantiateComponent(const Component* original, Transform* parent,
+                                            bool worldPositionStays) {
+    if (IsNull(original) || !original->gameObject())
+        throw std::invalid_argument("Instantiate: the original is null or destroyed");
+    const GameObject* source = original->gameObject();
+    const auto& components = source->components();
+    const auto index =
+        std::find(components.begin(), components.end(), original) - components.begin();
+    GameObject* copy = Instantiate(source, parent, worldPositionStays);
+    // Components left out of the copy shift the others; match by type too.
+    const auto& copied = copy->components();
+    const std::type_info& type = typeid(*original);
+    if (static_cast<size_t>(index) < copied.size()) {
+        Component* same = copied[static_cast<size_t>(index)];
+        if (typeid(*same) == type) return same;
+    }
+    for (Component* c : copied)
+        if (typeid(*c) == type) return c;
+    return nullptr;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || IsDying()) return;
     activeSelf_ = active;
@@ -108,6 +139,19 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
     if (!behaviour) return;
     world.AddBehaviour(behaviour);
     if (activeInHierarchy_) behaviour->Activated();
+}
+
+void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
+    Transform* old = transform_;
+    Transform* fresh = replacement.get();
+    fresh->gameObject_ = this;
+    World& world = World::Get();
+    world.Adopt(std::move(replacement));
+    std::replace(components_.begin(), components_.end(), static_cast<Component*>(old),
+                 static_cast<Component*>(fresh));
+    transform_ = fresh;
+    fresh->TakeOver(*old);
+    world.Bury(old);
 }
 
 void GameObject::Detach(Component* component) {

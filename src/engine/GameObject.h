@@ -26,6 +26,25 @@ public:
     // with "/" is a path from a root object ("ui/panel/button").
     static GameObject* Find(std::string_view name);
 
+    // A copy of a live object and its whole subtree: names, active flags,
+    // layers, tags, transforms and every component with its fields (through
+    // the component factory's field tables: a component of a type the
+    // factory cannot make is left out with a warning). A reference within the
+    // copied tree points to its copy; one to anything else is kept. The copy
+    // goes under parent (nullptr: the root of the active scene); with
+    // worldPositionStays it keeps the original's world placement, else it
+    // takes the original's local values under the new parent. Throws
+    // std::invalid_argument for a null or destroyed original or parent.
+    static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                                   bool worldPositionStays = false);
+    // The copy's component that matches the original component.
+    template <class T>
+    static T* Instantiate(const T* original, Transform* parent = nullptr,
+                          bool worldPositionStays = false) {
+        static_assert(std::is_base_of_v<Component, T>, "a component or a GameObject");
+        return dynamic_cast<T*>(InstantiateComponent(original, parent, worldPositionStays));
+    }
+
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
 
@@ -42,16 +61,27 @@ public:
 
     // Adds a component made from the arguments. On an active object its Awake
     // (and OnEnable) run before this returns. Throws std::logic_error on a
-    // destroyed object. Every object already has its one Transform.
+    // destroyed object. Every object already has its one Transform; adding a
+    // RectTransform replaces it (keeping its parent, children and local
+    // values) and answers the one there when there is one already.
     template <class T, class... A>
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Orvel::Component");
         static_assert(!std::is_same_v<T, Transform>, "every GameObject already has its Transform");
         ThrowIfUnusable("AddComponent");
-        auto owned = std::make_unique<T>(std::forward<A>(args)...);
-        T* component = owned.get();
-        Attach(std::move(owned));
-        return component;
+        if constexpr (std::is_base_of_v<Transform, T>) {
+            static_assert(sizeof...(A) == 0, "a transform is made without arguments");
+            if (auto* existing = dynamic_cast<T*>(transform_)) return existing;
+            auto owned = std::unique_ptr<T>(new T());
+            T* replacement = owned.get();
+            ReplaceTransform(std::move(owned));
+            return replacement;
+        } else {
+            auto owned = std::make_unique<T>(std::forward<A>(args)...);
+            T* component = owned.get();
+            Attach(std::move(owned));
+            return component;
+        }
     }
     // Takes a component made elsewhere (the component factory uses this).
     Component* AddComponent(std::unique_ptr<Component> component);
@@ -90,8 +120,12 @@ private:
     explicit GameObject(std::string name);
 
     void ThrowIfUnusable(const char* what) const;
+    static Component* InstantiateComponent(const Component* original, Transform* parent,
+                                           bool worldPositionStays);
     void Attach(std::unique_ptr<Component> component);
     void Detach(Component* component);
+    // Puts the transform in the place of the current one, which it takes over.
+    void ReplaceTransform(std::unique_ptr<Transform> replacement);
     Component* FindInHierarchy(bool (*match)(const Component*), bool includeInactive) const;
 
     void Teardown() override;

@@ -19,6 +19,10 @@ struct Vector2 {
 
     float sqrMagnitude() const { return x * x + y * y; }
     float magnitude() const { return std::sqrt(sqrMagnitude()); }
+    // Component by axis: 0 is x, anything else y.
+    float operator[](int axis) const { return axis == 0 ? x : y; }
+    float& operator[](int axis) { return axis == 0 ? x : y; }
+    static Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
     static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
     static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
 };
@@ -42,6 +46,9 @@ struct Vector3 {
     Vector3& operator-=(Vector3 b) { return *this = *this - b; }
     friend bool operator==(Vector3, Vector3) = default;
 
+    // Component by axis: 0 is x, 1 y, anything else z.
+    float operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
+    float& operator[](int axis) { return axis == 0 ? x : axis == 1 ? y : z; }
     float sqrMagnitude() const { return x * x + y * y + z * z; }
     float magnitude() const { return std::sqrt(sqrMagnitude()); }
     // The zero vector stays zero: there is no direction to keep.
@@ -103,6 +110,15 @@ struct Color {
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
     friend bool operator==(Color, Color) = default;
+
+    // One channel from gamma (sRGB) to linear space, by the sRGB curve.
+    static float GammaToLinearSpace(float c) {
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    // The colour in linear space; alpha is not a colour and stays.
+    Color linear() const {
+        return {GammaToLinearSpace(r), GammaToLinearSpace(g), GammaToLinearSpace(b), a};
+    }
 };
 
 struct Rect {
@@ -113,6 +129,8 @@ struct Rect {
     float xMax() const { return x + width; }
     float yMax() const { return y + height; }
     Vector2 position() const { return {x, y}; }
+    Vector2 min() const { return {x, y}; }
+    Vector2 max() const { return {xMax(), yMax()}; }
     Vector2 size() const { return {width, height}; }
     Vector2 center() const { return {x + width / 2, y + height / 2}; }
     // Min edges inclusive, max edges exclusive, so tiled rects never share a point.

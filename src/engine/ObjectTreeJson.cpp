@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/ComponentFactory.h"
+#include "engine/ComponentFieldsWriter.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/JsonValue.h"
 #include "engine/Math.h"
@@ -23,6 +25,7 @@ struct ObjectTreeJson::Tree::Node {
     struct ComponentEntry {
         std::string type;
         detail::JsonValue fields;
+        int32_t original = 0;  // the live component a copy is made of
     };
 
     std::string name = "GameObject";
@@ -34,6 +37,9 @@ struct ObjectTreeJson::Tree::Node {
     Vector3 scale = Vector3::one();
     std::vector<ComponentEntry> components;
     std::vector<Node> children;
+    // The live object and transform a copy is made of (0: read from a file).
+    int32_t original = 0;
+    int32_t originalTransform = 0;
 };
 
 ObjectTreeJson::Tree::Tree(std::unique_ptr<Node> root, bool isScene,
@@ -265,6 +271,20 @@ public:
         return assets_ ? assets_(address) : nullptr;
     }
 
+    // A reference of a copy: to the copy of what is copied, else to the live
+    // object itself.
+    Object* FindInstance(int32_t id) const override {
+        if (auto it = copies_.find(id); it != copies_.end()) return it->second;
+        // The transform is looked up late: a RectTransform replaces it.
+        if (auto it = transforms_.find(id); it != transforms_.end())
+            return IsNull(it->second) ? nullptr : it->second->transform();
+        if (auto it = live_.find(id); it != live_.end()) return it->second.Get();
+        return nullptr;
+    }
+    void AddLive(const Ref<Object>& obj) {
+        if (Object* o = obj.Get()) live_.emplace(o->GetInstanceID(), obj);
+    }
+
 private:
     struct Made {
         GameObject* obj;
@@ -288,6 +308,8 @@ private:
         // A repeated path names the first object of it.
         paths_.emplace(path, obj);
         objects_.push_back({obj, &node, path});
+        if (node.original) copies_.emplace(node.original, obj);
+        if (node.originalTransform) transforms_.emplace(node.originalTransform, obj);
         for (const Node& childNode : node.children) {
             // Made at the scene's root and moved under the inactive tree at once,
             // so nothing of it wakes before the whole tree is there.
@@ -309,6 +331,7 @@ private:
                 Fail("object '" + made.path + "': unknown component type '" + entry.type + "'");
             Component* c = ComponentFactory::Add(made.obj, entry.type, FieldsOf(entry, made.path));
             components_.push_back({made.obj, &entry, &made.path, c});
+            if (entry.original) copies_.emplace(entry.original, c);
         }
     }
 
@@ -323,6 +346,62 @@ private:
     std::vector<Made> objects_;
     std::vector<Built> components_;
     std::map<std::string, GameObject*, std::less<>> paths_;
+    std::map<int32_t, Object*> copies_;
+    std::map<int32_t, GameObject*> transforms_;
+    std::map<int32_t, Ref<Object>> live_;
+};
+
+// Reads a live object tree into nodes: what a file would say about it, with
+// every component's fields written by its type, so the copy is built by the
+// same builder as a file.
+class TreeSnapshot {
+public:
+    explicit TreeSnapshot(TreeBuilder& builder) : builder_(builder) {}
+
+    void Read(const GameObject& obj, Node& node) {
+        if (++depth_ > ObjectTreeJson::kMaxDepth)
+            Fail("the object tree of '" + obj.GetName() + "' is deeper than " +
+                 std::to_string(ObjectTreeJson::kMaxDepth) + " levels");
+        const Transform* t = obj.transform();
+        node.name = obj.GetName();
+        node.active = obj.activeSelf();
+        node.layer = obj.layer();
+        node.tag = obj.tag();
+        node.position = t->localPosition();
+        node.rotation = t->localRotation();
+        node.scale = t->localScale();
+        node.original = obj.GetInstanceID();
+        node.originalTransform = t->GetInstanceID();
+        for (const Component* c : obj.components()) ReadComponent(obj, *c, node);
+        node.children.reserve(t->children().size());
+        for (const Transform* child : t->children())
+            if (!child->IsDestroyed()) Read(*child->gameObject(), node.children.emplace_back());
+        --depth_;
+    }
+
+private:
+    void ReadComponent(const GameObject& obj, const Component& c, Node& node) {
+        if (c.IsDestroyed()) return;
+        const std::string type = ComponentFactory::TypeNameOf(&c);
+        // A plain Transform is the node's own placement.
+        if (&c == obj.transform() && type.empty()) return;
+        if (type.empty()) {
+            Debug::LogWarning("Instantiate: '" + obj.GetName() + "' has a component of a type " +
+                                  "the component factory cannot make; the copy goes without it",
+                              &obj);
+            return;
+        }
+        ComponentFieldsWriter writer;
+        ComponentFactory::WriteFields(&c, type, writer);
+        for (const auto& ref : writer.references()) builder_.AddLive(ref);
+        auto& entry = node.components.emplace_back();
+        entry.type = type;
+        entry.fields.value = std::move(writer.json().value);
+        entry.original = c.GetInstanceID();
+    }
+
+    TreeBuilder& builder_;
+    int32_t depth_ = 0;
 };
 
 // Objects are made in the active scene; a scene being built is active for
@@ -363,11 +442,10 @@ GameObject* ObjectTreeJson::Instantiate(std::string_view json, Transform* parent
     return Instantiate(*Parse(json), parent, worldSpace);
 }
 
-GameObject* ObjectTreeJson::Instantiate(const Tree& tree, Transform* parent, bool worldSpace,
-                                        const AssetLookup& assets) {
-    if (tree.isScene()) Fail("a scene file cannot be instantiated as an object");
-    if (parent && IsNull(parent)) Fail("the parent to instantiate under is destroyed");
-    GameObject* root = TreeBuilder(assets).Build({tree.root_.get()}).front();
+namespace {
+
+GameObject* BuildUnder(TreeBuilder& builder, const Node& node, Transform* parent, bool worldSpace) {
+    GameObject* root = builder.Build({&node}).front();
     // Built at the scene's root, where local values are world values: moving
     // under the parent keeps them as world values or as local ones.
     if (parent) root->transform()->SetParent(parent, worldSpace);
@@ -376,8 +454,40 @@ GameObject* ObjectTreeJson::Instantiate(const Tree& tree, Transform* parent, boo
         Object::DestroyImmediate(root);
         Fail("the parent to instantiate under is being destroyed");
     }
-    root->SetActive(tree.root_->active);
+    root->SetActive(node.active);
     return root;
+}
+
+}  // namespace
+
+GameObject* ObjectTreeJson::Instantiate(const Tree& tree, Transform* parent, bool worldSpace,
+                                        const AssetLookup& assets) {
+    if (tree.isScene()) Fail("a scene file cannot be instantiated as an object");
+    if (parent && IsNull(parent)) Fail("the parent to instantiate under is destroyed");
+    TreeBuilder builder(assets);
+    return BuildUnder(builder, *tree.root_, parent, worldSpace);
+}
+
+GameObject* ObjectTreeJson::Copy(const GameObject& original, Transform* parent,
+                                 bool worldPositionStays) {
+    if (IsNull(&original)) Fail("the object to copy is destroyed");
+    if (parent && IsNull(parent)) Fail("the parent to instantiate under is destroyed");
+    const AssetLookup noAssets;
+    TreeBuilder builder(noAssets);
+    Node root;
+    TreeSnapshot(builder).Read(original, root);
+    if (worldPositionStays) {
+        // Built at the scene's root first, where world and local values meet:
+        // the root carries the original's world placement, and a
+        // RectTransform takes its anchored position from it.
+        const Transform* t = original.transform();
+        root.position = t->position();
+        root.rotation = t->rotation();
+        root.scale = t->lossyScale();
+        for (auto& entry : root.components)
+            if (entry.type == "RectTransform") entry.fields.value.erase("anchoredPosition");
+    }
+    return BuildUnder(builder, root, parent, worldPositionStays);
 }
 
 void ObjectTreeJson::BuildScene(std::string_view json, Scene& scene) {

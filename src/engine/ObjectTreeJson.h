@@ -85,6 +85,10 @@ public:
     static GameObject* Instantiate(const Tree& tree, Transform* parent = nullptr,
                                    bool worldSpace = false, const AssetLookup& assets = {});
 
+    // A copy of a live object tree, built as a file's tree is (see
+    // GameObject::Instantiate, which this serves).
+    static GameObject* Copy(const GameObject& original, Transform* parent, bool worldPositionStays);
+
     // Adds the roots of a scene file to a loaded scene; the scene keeps its
     // own name. On failure the scene keeps only what it had before. An
     // object tree or an unloaded scene throws std::invalid_argument.

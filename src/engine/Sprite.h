@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -37,7 +42,31 @@ public:
     // once the texture is destroyed.
     Vector4 GetInnerUV() const;
 
+    // The sprite's mesh: positions in local units (pixels / pixelsPerUnit,
+    // measured from the pivot), triangles three indices each, and one
+    // texture UV per position. A quad of the rect (corners lower-left,
+    // upper-left, upper-right, lower-right; triangles 0 1 2, 2 3 0) unless a
+    // polygon was given.
+    const std::vector<Vector2>& vertices() const { return vertices_; }
+    const std::vector<uint16_t>& triangles() const { return triangles_; }
+    const std::vector<Vector2>& uv() const { return uv_; }
+    // The box around the positions (z 0).
+    const Bounds& bounds() const { return bounds_; }
+
+    // Largest polygon a sprite takes: its indices are 16-bit.
+    static constexpr size_t kMaxVertices = 65535;
+    // Replaces the mesh by a polygon: points in pixels from the rect's
+    // lower-left corner, inside the rect, spanning some width and height;
+    // triangles three indices each, below the point count. Anything else
+    // throws std::invalid_argument and keeps the mesh.
+    void OverrideGeometry(std::span<const Vector2> points, std::span<const uint16_t> triangles);
+    // The checks of OverrideGeometry for a rect of the given size.
+    static void CheckGeometry(Vector2 rectSize, std::span<const Vector2> points,
+                              std::span<const uint16_t> triangles);
+
 private:
+    void SetGeometry(std::span<const Vector2> points, std::span<const uint16_t> triangles);
+
     Sprite(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit);
 
     Ref<Texture2D> texture_;
@@ -45,6 +74,10 @@ private:
     Vector2 pivot_;
     float pixelsPerUnit_;
     bool packed_ = false;
+    std::vector<Vector2> vertices_;
+    std::vector<uint16_t> triangles_;
+    std::vector<Vector2> uv_;
+    Bounds bounds_;
 };
 
 }  // namespace Orvel

@@ -15,6 +15,10 @@ struct Color32 {
     friend bool operator==(Color32, Color32) = default;
 };
 
+// How texture coordinates outside 0..1 are sampled: the texture repeats, its
+// edge pixels stretch, or it repeats mirrored every other time.
+enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1, Mirror = 2 };
+
 // A 2D texture of RGBA8 pixels, kept in memory. Pixels are stored row by
 // row from the bottom row up (y grows upwards, as texture coordinates do);
 // pixel (x, y) is at index y * width + x. Changes to the pixels count as
@@ -52,6 +56,10 @@ public:
     // How often Apply ran.
     int32_t applyCount() const { return applyCount_; }
 
+    // Repeat for a texture made in code.
+    TextureWrapMode wrapMode() const { return wrapMode_; }
+    void SetWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
+
 private:
     friend class ImageConversion;
 
@@ -65,6 +73,7 @@ private:
     std::vector<Color32> pixels_;
     bool dirty_ = true;
     int32_t applyCount_ = 0;
+    TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
 };
 
 }  // namespace Orvel

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/World.h"
 
 namespace Orvel {
 
@@ -69,6 +72,36 @@ void Transform::RemoveChild(Transform* child) {
     std::erase(children_, child);
 }
 
+void Transform::TakeOver(Transform& old) {
+    parent_ = std::exchange(old.parent_, nullptr);
+    children_ = std::move(old.children_);
+    old.children_.clear();
+    for (Transform* child : children_) child->parent_ = this;
+    if (parent_) std::replace(parent_->children_.begin(), parent_->children_.end(), &old, this);
+    localPosition_ = old.localPosition_;
+    localRotation_ = old.localRotation_;
+    localScale_ = old.localScale_;
+    hasChanged_ = old.hasChanged_;
+}
+
+// Only behaviours that woke, on active objects, hear transform events: a tree
+// being built from a file is not told about its own assembly, and an object
+// catches up when it becomes active (its OnEnable).
+void Transform::RaiseOnBehaviours(bool subtree, void (Behaviour::*event)()) {
+    GameObject* obj = gameObject();
+    if (!obj || obj->IsDying() || !obj->activeInHierarchy()) return;
+    const auto components = obj->components();
+    for (Component* c : components) {
+        auto* behaviour = dynamic_cast<Behaviour*>(c);
+        if (!behaviour || !behaviour->awoken_ || behaviour->IsDying()) continue;
+        World::Guarded(behaviour, "a transform event", [&] { (behaviour->*event)(); });
+    }
+    if (!subtree) return;
+    const auto children = children_;
+    for (Transform* child : children)
+        if (!child->IsDying() && child->parent_ == this) child->RaiseOnBehaviours(true, event);
+}
+
 void Transform::MarkChanged() {
     hasChanged_ = true;
     for (Transform* child : children_) child->MarkChanged();
@@ -95,7 +128,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
 
+    RaiseOnBehaviours(true, &Behaviour::OnBeforeTransformParentChanged);
+    // The events may have moved or destroyed it already.
+    if (parent == parent_ || IsDying() || (parent && (IsNull(parent) || parent->IsDying())) ||
+        (parent && parent->IsChildOf(this)))
+        return;
     GameObject* obj = gameObject();
+    Transform* oldParent = parent_;
     if (parent_)
         parent_->RemoveChild(this);
     else
@@ -115,7 +154,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = parent ? DivideOrZero(worldScale, parent->lossyScale()) : worldScale;
     }
     MarkChanged();
+    ParentChanged();
     obj->RefreshActive();
+    const Ref<Transform> left(oldParent);
+    const Ref<Transform> joined(parent);
+    RaiseOnBehaviours(true, &Behaviour::OnTransformParentChanged);
+    if (Transform* t = left.Get())
+        t->RaiseOnBehaviours(false, &Behaviour::OnTransformChildrenChanged);
+    if (Transform* t = joined.Get())
+        t->RaiseOnBehaviours(false, &Behaviour::OnTransformChildrenChanged);
 }
 
 Vector3 Transform::position() const {

@@ -10,6 +10,8 @@
 
 namespace Orvel {
 
+class Behaviour;
+
 // Position, rotation and scale of a scene object, relative to its parent.
 // World values compose the chain of parents (scale, then rotation, then
 // translation at every level).
@@ -31,7 +33,8 @@ public:
     int32_t GetSiblingIndex() const;
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) {
+    // A RectTransform moves its anchored position with it.
+    virtual void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
         MarkChanged();
     }
@@ -74,11 +77,27 @@ public:
     Matrix4x4 localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
+protected:
+    Transform() = default;
+    // After the parent changed (the world values kept or not).
+    virtual void ParentChanged() {}
+    // Sets the local position as stored, without the derived classes' say.
+    void StoreLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        MarkChanged();
+    }
+    // Takes the place of the object's previous transform: its parent, its
+    // children and its local values.
+    virtual void TakeOver(Transform& old);
+
 private:
     friend class GameObject;
+    friend class RectTransform;
 
-    Transform() = default;
     bool CanBeDestroyedAlone() const override { return false; }
+    // The transform events of the behaviours of the object (and of its
+    // descendants, with the subtree flag).
+    void RaiseOnBehaviours(bool subtree, void (Behaviour::*event)());
     void RemoveChild(Transform* child);
     // Sets the changed flag here and on every descendant.
     void MarkChanged();

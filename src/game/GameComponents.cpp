@@ -11,10 +11,12 @@
 #include "game/DebugConsoleInstaller.h"
 #include "game/MainScene.h"
 #include "game/gameFlowObject.h"
+#include "mapui/MapUIComponents.h"
 #include "native/NativeLibrary.h"
 #include "sdk/debug/SdkDebugComponents.h"
 #include "sdk/game/Account.h"
 #include "sdk/game/IAPMgr.h"
+#include "ui/layout/ListLayoutComponents.h"
 #include "worldmap/WorldMapComponents.h"
 
 namespace {
@@ -50,6 +52,8 @@ void RegisterGameComponents() {
     RegisterAccountComponent();
     Orvel::ComponentFactory::Register<IAPMgr>(IAPMgr::TypeName);
     RegisterWorldMapComponents();
+    RegisterListLayoutComponents();
+    MapUI::RegisterMapUIComponents();
 }
 
 void UsePackageSceneFiles() {

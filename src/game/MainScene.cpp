@@ -18,6 +18,7 @@
 #include "engine/RenderPipelineAsset.h"
 #include "engine/Scene.h"
 #include "engine/addressables/Addressables.h"
+#include "engine/rendering/UniversalRenderPipeline.h"
 #include "files/FileSystem.h"
 #include "files/FileUtils.h"
 #include "files/assets/AddressableMgr.h"
@@ -94,10 +95,14 @@ Orvel::Task<bool> ReEnter() {
 
 const std::vector<std::string>& MainScene::KeptPersistentObjects() {
     static const std::vector<std::string> names = {
-        "GameLaunchVideoPlayer", "NativeCallbackManager", "SdkDebuggerClient",
-        "SDK2OrvelManager",      Orvel::DebugConsole::kObjectName,
+        "GameLaunchVideoPlayer",
+        "NativeCallbackManager",
+        "SdkDebuggerClient",
+        "SDK2OrvelManager",
+        Orvel::DebugConsole::kObjectName,
         // The outside profiler's own objects.
-        "RuntimeProfiler",       "RuntimeProfilerClient",
+        "RuntimeProfiler",
+        "RuntimeProfilerClient",
     };
     return names;
 }
@@ -119,8 +124,9 @@ void MainScene::UnsetAllDontDestroyOnLoadObjects(const std::vector<std::string>&
 }
 
 Orvel::Task<void> MainScene::GotoLaunchScene() {
-    const auto load = Addressables::LoadSceneAsync(
-        kLaunchSceneAddress, Orvel::AddressableAssets::LoadSceneMode::Single, false, kLaunchScenePriority);
+    const auto load = Addressables::LoadSceneAsync(kLaunchSceneAddress,
+                                                   Orvel::AddressableAssets::LoadSceneMode::Single,
+                                                   false, kLaunchScenePriority);
     const auto scene = co_await load;
     // This engine activates a scene as it loads it: once loaded it is active.
     if (load.Status() == AsyncOperationStatus::Succeeded && scene.IsValid()) co_return;
@@ -132,6 +138,8 @@ Orvel::Task<void> MainScene::GotoLaunchScene() {
 }
 
 void MainScene::Awake() {
+    // The game's frames draw through the render pipeline from the boot on.
+    Orvel::UniversalRenderPipeline::Install();
     // The task keeps itself alive until it ends.
     Boot(Orvel::Ref<MainScene>(this));
 }

@@ -14,6 +14,7 @@
 #include "core/Singleton.h"
 #include "core/SingletonPool.h"
 #include "core/tasks/TimerMgr.h"
+#include "core/toolbox/ScriptBindings.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -23,10 +24,10 @@
 #include "files/FileUtils.h"
 #include "files/ScriptBindings.h"
 #include "game/ConsoleActionsOnDev.h"
-#include "game/ScriptBindings.h"
 #include "game/HostCallLuaGlobal.h"
 #include "game/LuaLoader.h"
 #include "game/MainScene.h"
+#include "game/ScriptBindings.h"
 #include "game/lateUpdateDriver.h"
 #include "graphics/ScriptBindings.h"
 #include "native/FrameProfiler.h"
@@ -109,6 +110,7 @@ void RegisterHostClasses(Lua::Env& env) {
         .Register(RegisterSdkBindings)
         .Register(RegisterGraphicsBindings)
         .Register(RegisterWorldMapBindings)
+        .Register(RegisterToolboxBindings)
         .Register(RegisterGameBindings);
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "native/Base64.h"
 #include "native/ModuleSupport.h"
 #include "native/NativeLibrary.h"
 
@@ -29,18 +30,13 @@ namespace {
 constexpr uint64_t kDhPrime = 0xffffffffffffffc5ull;
 constexpr uint64_t kDhGenerator = 5;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-constexpr std::string_view kBase64Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 const unsigned char* Bytes(std::string_view s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
 // A decoded text, or the reason it could not be decoded.
-struct Decoded {
-    std::string bytes;
-    const char* error = nullptr;
-};
+using Decoded = DecodedBytes;
 
 // Pushes the decoded bytes, or raises "<function>: <reason>" once the result
 // has been destroyed.
@@ -86,48 +82,6 @@ std::string HexEncode(std::string_view bytes) {
         hex.push_back(kHexDigits[c & 15]);
     }
     return hex;
-}
-
-std::string Base64Encode(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const uint32_t byte = k < n ? static_cast<unsigned char>(bytes[i + k]) : 0;
-            group = group << 8 | byte;
-        }
-        for (std::size_t k = 0; k < 4; ++k) {
-            text.push_back(k <= n ? kBase64Alphabet[(group >> (18 - 6 * k)) & 63] : '=');
-        }
-    }
-    return text;
-}
-
-// Standard alphabet; the trailing "=" padding may be left out, but when it is
-// present it must complete the last group.
-Decoded Base64Decode(std::string_view text) {
-    const std::size_t dataEnd = text.find_last_not_of('=') + 1;
-    const std::size_t padding = text.size() - dataEnd;
-    if (padding > 2 || (padding > 0 && text.size() % 4 != 0)) return {{}, "bad padding"};
-    Decoded out;
-    out.bytes.reserve(dataEnd / 4 * 3 + 2);
-    uint32_t bits = 0;
-    int pending = 0;
-    for (std::size_t i = 0; i < dataEnd; ++i) {
-        const std::size_t value = kBase64Alphabet.find(text[i]);
-        if (value == std::string_view::npos) return {{}, "invalid character"};
-        bits = bits << 6 | static_cast<uint32_t>(value);
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            out.bytes.push_back(static_cast<char>(bits >> pending));
-        }
-    }
-    // A lone character in the last group carries fewer than eight bits.
-    if (dataEnd % 4 == 1) return {{}, "truncated input"};
-    return out;
 }
 
 uint64_t MulMod(uint64_t a, uint64_t b) {

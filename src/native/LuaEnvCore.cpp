@@ -8,6 +8,8 @@ namespace Lua::detail {
 ClassInfo& EnvCore::AddClass(std::unique_ptr<ClassInfo> info) {
     ClassInfo& added = *info;
     byKey_[added.key] = &added;
+    // A lookup made before this class was bound cached a miss for its key.
+    slots_.fill({});
     classes_.push_back(std::move(info));
     return added;
 }

@@ -18,6 +18,7 @@ struct Settings {
     std::optional<int64_t> freeDiskSpace;
     std::vector<std::string> faceBookPages;
     int32_t reviewFlows = 0;
+    int32_t notificationClears = 0;
     NativeAndroidUtils::AssetManagerHook assetManagerHook;
 };
 
@@ -78,6 +79,12 @@ void AndroidUtils::startReviewFlow() {
     ++s.reviewFlows;
 }
 
+void AndroidUtils::ClearAllNotifications() {
+    Settings& s = TheSettings();
+    std::lock_guard lock(s.mutex);
+    ++s.notificationClears;
+}
+
 void AndroidUtils::SetDataFolder(std::optional<std::string> folder) {
     Settings& s = TheSettings();
     std::lock_guard lock(s.mutex);
@@ -102,6 +109,12 @@ int32_t AndroidUtils::ReviewFlowsStarted() {
     return s.reviewFlows;
 }
 
+int32_t AndroidUtils::NotificationClears() {
+    Settings& s = TheSettings();
+    std::lock_guard lock(s.mutex);
+    return s.notificationClears;
+}
+
 void AndroidUtils::ResetForTests() {
     Settings& s = TheSettings();
     std::lock_guard lock(s.mutex);
@@ -109,6 +122,7 @@ void AndroidUtils::ResetForTests() {
     s.freeDiskSpace.reset();
     s.faceBookPages.clear();
     s.reviewFlows = 0;
+    s.notificationClears = 0;
     s.assetManagerHook = nullptr;
 }
 
@@ -138,6 +152,12 @@ AndroidJavaClass::Methods AndroidUtils::Methods() {
          [](std::span<const JavaValue> args) -> JavaValue {
              JavaArguments<>(args, "startReviewFlow");
              startReviewFlow();
+             return {};
+         }},
+        {"ClearAllNotifications",
+         [](std::span<const JavaValue> args) -> JavaValue {
+             JavaArguments<>(args, "ClearAllNotifications");
+             ClearAllNotifications();
              return {};
          }},
     };

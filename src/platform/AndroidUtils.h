@@ -2,7 +2,8 @@
 // Stand-ins for the application's own platform-side plugin classes in
 // "com.orvel.androidplugin", reached through AndroidJavaClass:
 //   AndroidUtils        "assetManager", "IsFileExists", "GetFreeDiskSpace",
-//                       "startFaceBook", "startReviewFlow"
+//                       "startFaceBook", "startReviewFlow",
+//                       "ClearAllNotifications"
 //   NativeAndroidUtils  "SetAssetManager"
 // Their answers come from the engine's folders (the package folder is the
 // engine's alone); tests can override the data folder and the free space.
@@ -49,6 +50,8 @@ public:
     static bool startFaceBook(const std::string& url);
     // Starts the store's review flow; the stand-in counts the starts.
     static void startReviewFlow();
+    // Clears the notifications shown; the stand-in counts the calls.
+    static void ClearAllNotifications();
 
     // Overrides; std::nullopt goes back to the default (the engine's
     // persistent-data folder, the measured free space).
@@ -57,6 +60,7 @@ public:
 
     static std::vector<std::string> OpenedFaceBookPages();
     static int32_t ReviewFlowsStarted();
+    static int32_t NotificationClears();
     // Every override and record back to its start.
     static void ResetForTests();
 

@@ -19,6 +19,7 @@
 #include "worldmap/TerrainBigMountainManager.h"
 #include "worldmap/TerrainShadowManager.h"
 #include "worldmap/WorldCameraSystem.h"
+#include "worldmap/pathfind/WorldMapPathFind.h"
 
 Orvel::Ref<SceneViewManager> SceneViewManager::_instance;
 
@@ -71,6 +72,34 @@ void SceneViewManager::SetWorldMapVolumeActive(bool isActive) {
     if (volumeObjs) SetActiveAll(*volumeObjs, isActive);
 }
 
+int32_t SceneViewManager::FindPath(int32_t value, int32_t startX, int32_t startY, int32_t endX,
+                                   int32_t endY, const Lua::Table& result) {
+    WorldMapPathFind* finder = mapPathFind.Get();
+    return finder ? finder->FindPath(value, startX, startY, endX, endY, result) : 0;
+}
+
+int32_t SceneViewManager::FindMaskPath(int32_t value, int32_t startX, int32_t startY, int32_t endX,
+                                       int32_t endY, const Lua::Table& result) {
+    WorldMapPathFind* finder = mapPathFind.Get();
+    return finder ? finder->FindMaskPath(value, startX, startY, endX, endY, result) : 0;
+}
+
+int32_t SceneViewManager::FindPathByJPS(int32_t value, int32_t startX, int32_t startY, int32_t endX,
+                                        int32_t endY, const Lua::Table& result) {
+    WorldMapPathFind* finder = mapPathFind.Get();
+    return finder ? finder->FindPathByJPS(value, startX, startY, endX, endY, result) : 0;
+}
+
+int32_t SceneViewManager::GetMaskValue(int32_t x, int32_t y) {
+    WorldMapPathFind* finder = mapPathFind.Get();
+    return finder ? finder->GetMaskValue(x, y) : -1;
+}
+
+int32_t SceneViewManager::GetAreaValue(float x, float y) {
+    WorldMapPathFind* finder = mapPathFind.Get();
+    return finder ? finder->GetAreaValue(x, y) : 1;
+}
+
 void SceneViewManager::ApplyFields(const Orvel::ComponentFields& fields) {
     if (const auto* asset = fields.GetAsset<Orvel::DataAsset>("CurrentSceneCFGData"))
         CurrentSceneCFGData = SceneCFGData::FromDataAsset(*asset);
@@ -81,6 +110,7 @@ void SceneViewManager::ApplyFields(const Orvel::ComponentFields& fields) {
 
 void SceneViewManager::Awake() {
     _instance = this;
+    mapPathFind = gameObject()->GetComponent<WorldMapPathFind>();
     if (const Orvel::Camera* camera = m_mainCamera.Get())
         worldCameraSystem = camera->gameObject()->GetComponent<WorldCameraSystem>();
 }

@@ -12,6 +12,10 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 
+namespace Lua {
+class Table;
+}
+
 namespace Orvel {
 class Camera;
 class ComponentFields;
@@ -24,6 +28,7 @@ class SceneTrimItemInfo;
 class TerrainBigMountainManager;
 class TerrainShadowManager;
 class WorldCameraSystem;
+class WorldMapPathFind;
 
 // The world-map view: whenever the map camera has moved it projects the
 // screen onto the ground (y = 0) and keeps the view rectangle, the visible
@@ -74,6 +79,17 @@ public:
     void SetWorldMapVolumeActive(bool isActive);
     void SetSceneViewScale(float scale) { sceneViewScale = scale; }
 
+    // The path queries of the path finder on the same scene object; without
+    // one they answer as it does without its data: 0, 0, 0, -1 and 1.
+    int32_t FindPath(int32_t value, int32_t startX, int32_t startY, int32_t endX, int32_t endY,
+                     const Lua::Table& result);
+    int32_t FindMaskPath(int32_t value, int32_t startX, int32_t startY, int32_t endX, int32_t endY,
+                         const Lua::Table& result);
+    int32_t FindPathByJPS(int32_t value, int32_t startX, int32_t startY, int32_t endX, int32_t endY,
+                          const Lua::Table& result);
+    int32_t GetMaskValue(int32_t x, int32_t y);
+    int32_t GetAreaValue(float x, float y);
+
     void ApplyFields(const Orvel::ComponentFields& fields);
     void Awake() override;
     void Start() override;
@@ -112,5 +128,6 @@ private:
     float m_cameraHeigh = 0;
     bool sceneRenderTag = true;
     float sceneViewScale = 0.9f;
+    Orvel::Ref<WorldMapPathFind> mapPathFind;
     SceneTrimDict m_sceneOriginTrimResDict;
 };

@@ -1,4 +1,4 @@
-// Host.WorldCameraSystem and the world-map switches of Host.Utils.
+// Host.WorldCameraSystem and the world-map switches and path queries of Host.Utils.
 #include "worldmap/ScriptBindings.h"
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
+#include "native/LuaRef.h"
 #include "worldmap/WorldCameraSystem.h"
 #include "worldmap/WorldMapUtils.h"
 
@@ -68,7 +69,12 @@ void BindUtils(Lua::Env& env) {
         .Bind("Host.Utils.SetWorldMapLodBgVisible", &Utils::SetWorldMapLodBgVisible)
         .Bind("Host.Utils.SetWorldMapShadowRenderTag", &Utils::SetWorldMapShadowRenderTag)
         .Bind("Host.Utils.SetSceneViewScale", &Utils::SetSceneViewScale)
-        .Bind("Host.Utils.SetWorldMapVolumeActive", &Utils::SetWorldMapVolumeActive);
+        .Bind("Host.Utils.SetWorldMapVolumeActive", &Utils::SetWorldMapVolumeActive)
+        .Bind("Host.Utils.WorldMapFindPath", &Utils::WorldMapFindPath)
+        .Bind("Host.Utils.WorldMapFindPathByJPS", &Utils::WorldMapFindPathByJPS)
+        .Bind("Host.Utils.WorldMapFindMaskPath", &Utils::WorldMapFindMaskPath)
+        .Bind("Host.Utils.WorldMapGetMaskValue", &Utils::WorldMapGetMaskValue)
+        .Bind("Host.Utils.WorldMapGetAreaValue", &Utils::WorldMapGetAreaValue);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "worldmap/SceneViewManager.h"
 #include "worldmap/TerrainMap2Shader.h"
 #include "worldmap/WorldCameraSystem.h"
+#include "worldmap/pathfind/WorldMapPathFind.h"
 
 void RegisterWorldMapComponents() {
     Orvel::ComponentFactory::Register<SceneViewManager>(SceneViewManager::TypeName);
     Orvel::ComponentFactory::Register<WorldCameraSystem>(WorldCameraSystem::TypeName);
     TerrainMap2Shader::Register();
+    Orvel::ComponentFactory::Register<WorldMapPathFind>(WorldMapPathFind::TypeName);
 }

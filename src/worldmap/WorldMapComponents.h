@@ -1,4 +1,5 @@
 #pragma once
 // Makes the world map's scene components known to scene files by their type
-// names: "SceneViewManager", "WorldCameraSystem" and "TerrainMap2Shader".
+// names: "SceneViewManager", "WorldCameraSystem", "TerrainMap2Shader" and
+// "WorldMapPathFind".
 void RegisterWorldMapComponents();

@@ -8,10 +8,12 @@
 #include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Geometry.h"
+#include "engine/ObjectTreeJson.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GeometryUtility.h"
+#include "engine/render/RenderTexture.h"
 
 using namespace Orvel;
 
@@ -189,6 +191,101 @@ TEST_F(CameraTest, TheMainCameraIsTheFirstEnabledOneTagged) {
     EXPECT_EQ(Camera::main(), nullptr);
     untagged->gameObject()->SetTag("MainCamera");
     EXPECT_EQ(Camera::main(), untagged);
+}
+
+TEST_F(CameraTest, ATargetTextureGivesTheCameraItsPixels) {
+    Camera* camera = MakeCamera();
+    RenderTexture* target = RenderTexture::Create(640, 480, "Scaled");
+    camera->SetTargetTexture(target);
+    EXPECT_EQ(camera->pixelWidth(), 640);
+    EXPECT_EQ(camera->pixelHeight(), 480);
+    EXPECT_NEAR(camera->aspect(), 4.0f / 3.0f, 1e-6f);
+    // The centre of the texture is the centre of the view.
+    ExpectNear(camera->WorldToScreenPoint({0, 0, 0}), {320, 240, 10 * std::sqrt(2.0f)});
+    ExpectNear(Ground(camera->ScreenPointToRay({320, 240, 0})), {0, 0, 0});
+    Object::DestroyImmediate(target);
+    EXPECT_EQ(camera->targetTexture(), nullptr);
+    EXPECT_EQ(camera->pixelWidth(), 1280) << "back to the screen once the texture is gone";
+    for (auto [w, h] : {std::pair{0, 1}, std::pair{1, -1}, std::pair{16385, 1}})
+        EXPECT_THROW(RenderTexture::Create(w, h), std::invalid_argument);
+}
+
+TEST_F(CameraTest, AnOrthographicCameraMapsItsBoxAndCastsParallelRays) {
+    Screen::SetSize(800, 400);
+    GameObject* obj = GameObject::Create("Ortho");
+    obj->transform()->SetPosition({1, 2, -5});
+    auto* camera = obj->AddComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(4);  // 8 high, 16 wide
+    camera->SetNearClipPlane(1);
+    camera->SetFarClipPlane(21);
+    struct Case {
+        Vector3 world;
+        Vector3 viewport;
+    } cases[] = {
+        {{1, 2, 0}, {0.5f, 0.5f, 5}},
+        {{9, 6, 10}, {1, 1, 15}},  // the distance does not shrink the view
+        {{-7, -2, -4}, {0, 0, 1}},
+        {{5, 3, 50}, {0.75f, 0.625f, 55}},
+    };
+    for (const auto& c : cases) {
+        ExpectNear(camera->WorldToViewportPoint(c.world), c.viewport);
+        ExpectNear(camera->ViewportToWorldPoint(c.viewport), c.world);
+        const Vector3 screen = camera->WorldToScreenPoint(c.world);
+        ExpectNear(screen, {c.viewport.x * 800, c.viewport.y * 400, c.viewport.z});
+        ExpectNear(camera->ScreenToWorldPoint(screen), c.world);
+        // The ray through a point starts on the near plane straight in front
+        // of it and runs along the camera's forward axis.
+        const Ray ray = camera->ViewportPointToRay(c.viewport);
+        ExpectNear(ray.direction, {0, 0, 1});
+        ExpectNear(ray.origin, {c.world.x, c.world.y, -4});
+        // Inside the clip box exactly where the viewport says.
+        const Vector3 ndc =
+            (camera->projectionMatrix() * camera->worldToCameraMatrix()).MultiplyPoint(c.world);
+        EXPECT_NEAR((ndc.x + 1) / 2, c.viewport.x, 1e-5f);
+        EXPECT_NEAR((ndc.y + 1) / 2, c.viewport.y, 1e-5f);
+    }
+    // The frustum planes of the box: a point beyond the side is outside.
+    std::array<Plane, 6> planes;
+    GeometryUtility::CalculateFrustumPlanes(*camera, planes);
+    EXPECT_GE(planes[1].GetDistanceToPoint({8.9f, 2, 10}), 0);
+    EXPECT_LT(planes[1].GetDistanceToPoint({9.1f, 2, 10}), 0);
+    EXPECT_NEAR(planes[5].GetDistanceToPoint({1, 2, 16}), 0, 1e-4f);
+}
+
+TEST_F(CameraTest, FrustumCornersLieOnTheCrossSectionInTheCamerasOwnSpace) {
+    Screen::SetSize(400, 200);
+    Camera* camera = MakeCamera();  // turned and moved: the corners are local
+    camera->SetFieldOfView(90);
+    std::array<Vector3, 4> corners;
+    camera->CalculateFrustumCorners({0, 0, 1, 1}, 10, corners);
+    // Half height tan(45) * 10, half width twice that.
+    const Vector3 whole[] = {{-20, -10, 10}, {-20, 10, 10}, {20, 10, 10}, {20, -10, 10}};
+    for (size_t i = 0; i < 4; ++i) ExpectNear(corners[i], whole[i]);
+    camera->CalculateFrustumCorners({0.5f, 0.25f, 0.5f, 0.5f}, 2, corners);
+    const Vector3 part[] = {{0, -1, 2}, {0, 1, 2}, {4, 1, 2}, {4, -1, 2}};
+    for (size_t i = 0; i < 4; ++i) ExpectNear(corners[i], part[i]);
+    // Each corner, taken to the world, is where the viewport corner lies.
+    ExpectNear(camera->transform()->TransformPoint(corners[2]),
+               camera->ViewportToWorldPoint({1, 0.75f, 2}));
+
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(3);
+    camera->CalculateFrustumCorners({0, 0, 1, 1}, 7, corners);
+    const Vector3 box[] = {{-6, -3, 7}, {-6, 3, 7}, {6, 3, 7}, {6, -3, 7}};
+    for (size_t i = 0; i < 4; ++i) ExpectNear(corners[i], box[i]);
+}
+
+TEST_F(CameraTest, SceneFilesSetTheProjection) {
+    GameObject* obj = ObjectTreeJson::Instantiate(R"({"name": "FromFile", "components": [
+        {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 12.5}}]})");
+    auto* camera = obj->GetComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->orthographic());
+    EXPECT_EQ(camera->orthographicSize(), 12.5f);
+    Camera* plain = MakeCamera();
+    EXPECT_FALSE(plain->orthographic());
+    EXPECT_EQ(plain->orthographicSize(), 5);
 }
 
 }  // namespace

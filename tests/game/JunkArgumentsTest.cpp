@@ -17,13 +17,19 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/rendering/ScriptableRenderContext.h"
+#include "engine/rendering/ScriptableRenderer.h"
 #include "game/GameFlowFixture.h"
+#include "graphics/passes/ScriptRenderObjects.h"
 #include "sdk/core/AnalyticsEcho.h"
 #include "sdk/game/IAPMgr.h"
 #include "sdk/game/RewardedAdDelegateImp.h"
 #include "sdk/modules/ParamTableObject.h"
 #include "sdk/modules/ZDRProductInfo.h"
+#include "worldmap/SceneViewManager.h"
 #include "worldmap/WorldCameraSystem.h"
+#include "worldmap/pathfind/WorldMapPathFind.h"
+#include "worldmap/pathfind/WorldMapTileMaskData.h"
 
 namespace {
 
@@ -325,7 +331,8 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     const auto make = Env().DoString(kSweep, "junk sweep").front().As<Lua::Function>();
     const auto sweep = make.Call<Lua::Table>(kSkipped, kModules);
     // Only an s1_async body is handed a cancellation token.
-    sweep.Get<Lua::Function>("adopt").Call(Env().DoString(R"(
+    sweep.Get<Lua::Function>("adopt").Call(Env()
+                                               .DoString(R"(
         local token
         local tab = Host.CSTab()
         tab.s1_async = function(t, runToken)
@@ -334,7 +341,8 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
         end
         tab:_OnLuaStart({})
         return token
-    )").at(0));
+    )")
+                                               .at(0));
     // Scene objects reach scripts from the host (an instance, a parent); they
     // are destroyed before the sweep of disposed objects.
     Orvel::GameObject* scene = Orvel::GameObject::Create("Junk");
@@ -343,8 +351,18 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     sweep.Get<Lua::Function>("adopt").Call(scene->transform()->GetChild(0));
     // The world map's camera system sits on the map camera.
     Orvel::GameObject* mapCamera = Orvel::GameObject::Create("JunkMapCamera");
-    mapCamera->AddComponent<Orvel::Camera>();
+    sweep.Get<Lua::Function>("adopt").Call(mapCamera->AddComponent<Orvel::Camera>());
     sweep.Get<Lua::Function>("adopt").Call(mapCamera->AddComponent<WorldCameraSystem>());
+    // The world-map view with its path finder over a small walk mask and area map.
+    auto pathMask = std::make_shared<WorldMapTileMaskData>();
+    pathMask->cellSize = 1;
+    pathMask->width = pathMask->height = 4;
+    pathMask->maskArray.assign(16, 1);
+    mapCamera->SetActive(false);
+    mapCamera->AddComponent<WorldMapPathFind>()->tileMaskData = pathMask;
+    mapCamera->GetComponent<WorldMapPathFind>()->tileAreaData = pathMask;
+    mapCamera->AddComponent<SceneViewManager>();
+    mapCamera->SetActive(true);
     // The SDK's parameter tables reach scripts only in its messages and task results.
     sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Zendri::SDK::ParamTableObject>(
         Zendri::SDK::ParamTable{{"k", "v"}, {"t", Zendri::SDK::ParamTable{{"n", 1}}}}));
@@ -355,6 +373,17 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Zendri::SDK::ZDRProductInfo>());
     sweep.Get<Lua::Function>("adopt").Call(std::shared_ptr<Zendri::SDK::Ad::RewardedAdDelegate>(
         std::make_shared<RewardedAdDelegateImp>(nullptr, nullptr, nullptr, nullptr)));
+    // The render objects a script pass's hooks are handed: a renderer, a
+    // context and a command buffer lent for the sweep, the camera's data.
+    auto renderer = std::make_shared<Orvel::ScriptableRenderer>("JunkRenderer");
+    Orvel::CameraFrameLog renderLog;
+    Orvel::ScriptableRenderContext renderContext(nullptr, renderLog);
+    Orvel::CommandBuffer lentBuffer("JunkBuffer");
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<ScriptRenderer>(renderer));
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<ScriptRenderContext>(renderContext));
+    sweep.Get<Lua::Function>("adopt").Call(ScriptCommandBuffer::Lend(lentBuffer));
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Orvel::RenderingData>());
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Orvel::RenderTextureDescriptor>());
     sweep.Get<Lua::Function>("members").Call();
     Frames(3);  // what the calls started or stored runs, callbacks that raise included
     sweep.Get<Lua::Function>("dispose").Call();
@@ -393,6 +422,24 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.Orvel.CancellationToken.IsCancellationRequested",
                                "Host.Orvel.Transform:GetChild",
                                "Host.Orvel.GameObject.transform",
+                               "Host.Orvel.GameObject:IsNull",
+                               "Host.Orvel.GameObject:GetComponent",
+                               "Host.Orvel.GameObject.layer",
+                               "Host.Orvel.Transform.position",
+                               "Host.Orvel.Transform.localRotation",
+                               "Host.Orvel.Transform:SetParent",
+                               "Host.Orvel.Camera.main",
+                               "Host.Orvel.Camera:WorldToScreenPointExt",
+                               "Host.Orvel.Camera:ScreenToWorldPointExt",
+                               "Host.Orvel.Camera:ScreenPointToRayExt",
+                               "Host.Orvel.Camera:GetComponent",
+                               "Host.Orvel.AnimationCurve()",
+                               "Host.Orvel.AnimationCurve:Evaluate",
+                               "Host.Orvel.AnimationCurve:AddKey",
+                               "Host.Orvel.AnimationCurve.keys",
+                               "Host.GraphicQuality.Instance",
+                               "Host.GraphicQuality.DynamicCameraResolution",
+                               "Host.DynamicCameraResolution.Enable",
                                "Host.Zendri.SDK.ZendriAccount.registerAccountListener",
                                "Host.Zendri.SDK.ZendriAccount.CheckSafePassword",
                                "Host.Zendri.SDK.ZendriSupport.CommonRequest",
@@ -410,6 +457,11 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.WorldCameraSystem:GetCameraFrustumCornerRect",
                                "Host.WorldCameraSystem:RebuildCameraFrustumPlanes",
                                "Host.Utils.SetSceneViewScale",
+                               "Host.Utils.WorldMapFindPath",
+                               "Host.Utils.WorldMapFindPathByJPS",
+                               "Host.Utils.WorldMapFindMaskPath",
+                               "Host.Utils.WorldMapGetMaskValue",
+                               "Host.Utils.WorldMapGetAreaValue",
                                "Host.Zendri.SDK.ZendriPayment.purchase",
                                "Host.Zendri.SDK.ZDRPayInfo.BizInfo",
                                "Host.Zendri.SDK.ZDRProductInfo.Title",
@@ -419,7 +471,26 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.Zendri.SDK.Ad.ZendriAd:Preload",
                                "Host.Zendri.SDK.Ad.ZendriAd.rewardedAdDelegate",
                                "Host.Zendri.SDK.Ad.ZendriAdConsent.Start",
-                               "Host.AdMobMgr.TabShow"})
+                               "Host.AdMobMgr.TabShow",
+                               "Host.Zendri.SDK.ZendriPush.getPushSwitch",
+                               "Host.Zendri.SDK.ZendriPush.setPushSwitch",
+                               "Host.Zendri.SDK.PushSwitchRespError.errorCode",
+                               "Host.Zendri.SDK.KIV.AppNotification.Instance",
+                               "Host.Zendri.SDK.KIV.AppNotification:AddNotification",
+                               "Host.Zendri.SDK.KIV.AppNotification:RemoveNotificationWithLuaTable",
+                               "Host.Zendri.SDK.KIV.AppNotification:OnCompleted",
+                               "Host.Zendri.SDK.IM.IMSetting()",
+                               "Host.Zendri.SDK.IM.IMSetting.BottomHeight",
+                               "Host.Zendri.SDK.IM.IMSetting.FriendSupport",
+                               "Host.Zendri.SDK.IM.IMParsedMessageContent.ClickArgs",
+                               "Host.Zendri.SDK.IM.IMParsedMessageContent.BottomItemConfig",
+                               "Host.Zendri.SDK.IM.IMBottomItemConfig.BottomItems",
+                               "Host.Zendri.SDK.IM.IMBottomItem.ClickArgs",
+                               "Host.TabAction.Tween",
+                               "Host.TabAction.Curve",
+                               "Host.TabAction.GetCurveFunc",
+                               "Host.TabAction.easeInOutElastic",
+                               "Host.Framework.StringUtils.FuzzySearch"})
         EXPECT_TRUE(members.count(member)) << member << " was not swept";
     EXPECT_GT(members.size(), 300u);
     EXPECT_GT(calls, 10000);

@@ -496,3 +496,20 @@ TEST_F(LuaClassTest, BoundCallablesAreReleasedWithTheState) {
 }
 
 }  // namespace
+
+// A class bound after a first, failed use of it: the failed lookup is not
+// remembered.
+struct LateBound {
+    int32_t n = 4;
+};
+struct LateFactory {};
+
+TEST_F(LuaClassTest, AClassBoundAfterAFailedUseIsFound) {
+    Lua::Class<LateFactory>(env, "Game.LateFactory").staticFunction("Make", [] {
+        return std::make_shared<LateBound>();
+    });
+    EXPECT_NE(ErrorOf(env, "return Host.Game.LateFactory.Make()").find("not bound"),
+              std::string::npos);
+    Lua::Class<LateBound>(env, "Game.LateBound").property("n", &LateBound::n);
+    EXPECT_EQ(Eval<int32_t>(env, "return Host.Game.LateFactory.Make().n"), 4);
+}

@@ -1,3 +1,4 @@
+#include "worldmap/BigMountainData.h"
 #include "worldmap/SceneViewManager.h"
 
 #include <cmath>
@@ -61,17 +62,7 @@ std::shared_ptr<SceneCFGData> SceneData() {
     shadows.shadowSingleDatas.push_back(
         {"Assets/World/shadow.prefab", {At(100, 250), At(105, 255)}, 1000});
     data->ShadowCFG = shadows;
-    SceneExportBigMountainData mountains;
-    mountains.quadTreeMaxLevel = 2;
-    SceneExportBigMountainSingleData mountain;
-    mountain.ResPath = "Assets/World/mountain.prefab";
-    mountain.idList = {0};
-    mountain.TRS = {At(100, 250)};
-    mountain.quadTreePos = {{100, 250}};
-    mountain.idPosList = {0};
-    mountain.lodInfoArray = {{0, 0, ""}, {500, 2, ""}};
-    mountains.mountainDataList.push_back(mountain);
-    data->BigMountainCFG = mountains;
+    data->BigMountainCFG = OneBigMountainAt(100, 250);
     return data;
 }
 

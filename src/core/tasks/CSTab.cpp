@@ -199,8 +199,15 @@ void CSTab::executeAction(const Action& action) {
 
 void CSTab::executeUpdateAction(const UpdateAction& action, float step) {
     if (!action) return;
-    const UpdateAction call = action;
     try {
+        // A copy of the share keeps a shared action alive as a copy of the
+        // function would, without the allocation that copy costs every tick.
+        if (const auto* shared = action.target<SharedUpdateAction>()) {
+            const std::shared_ptr<const UpdateAction> call = shared->action;
+            (*call)(*this, step);
+            return;
+        }
+        const UpdateAction call = action;
         call(*this, step);
     } catch (const std::exception& e) {
         PrintError(ActionFailure(e));

@@ -50,6 +50,14 @@ public:
     using AsyncDelegateInvoke = std::function<Orvel::Task<void>(CSTab&, Orvel::CancellationToken)>;
     using Source = std::shared_ptr<Orvel::CancellationSource>;
 
+    // An update action behind a share, for host actions that run every frame:
+    // the task calls it through a copy of the share, where a copy of any other
+    // action with state may allocate at every tick.
+    struct SharedUpdateAction {
+        std::shared_ptr<const UpdateAction> action;
+        void operator()(CSTab& task, float step) const { (*action)(task, step); }
+    };
+
     // A result or progress value for the scripts: nothing, a boolean, a
     // number, a text, any script value (a table stays that table), or a host
     // object of a bound class, which reaches the scripts as its userdata.
@@ -58,11 +66,9 @@ public:
         Value() = default;
         Value(std::nullptr_t) {}
         template <class B>
-            requires std::same_as<B, bool>
-        Value(B v) : v_(v) {}
+        requires std::same_as<B, bool> Value(B v) : v_(v) {}
         template <std::integral I>
-            requires(!std::same_as<I, bool>)
-        Value(I v) : v_(static_cast<int64_t>(v)) {}
+        requires(!std::same_as<I, bool>) Value(I v) : v_(static_cast<int64_t>(v)) {}
         template <std::floating_point F>
         Value(F v) : v_(static_cast<double>(v)) {}
         Value(const char* text) {
@@ -75,8 +81,7 @@ public:
             if (!value.IsNil()) v_ = std::move(value);
         }
         template <class T>
-            requires Lua::HostClass<T>
-        Value(std::shared_ptr<T> object) {
+        requires Lua::HostClass<T> Value(std::shared_ptr<T> object) {
             if (object) v_ = HostObject{std::move(object), &PushObject<T>, Lua::detail::KeyOf<T>()};
         }
 

@@ -16,6 +16,7 @@
 #include "engine/TextAsset.h"
 #include "engine/Texture2D.h"
 #include "engine/addressables/ResourceLocation.h"
+#include "engine/addressables/SpriteList.h"
 #include "engine/render/Mesh.h"
 
 namespace Orvel::AddressableAssets {
@@ -73,28 +74,21 @@ Sprite* WholeSprite(Texture2D* texture, DecodedAsset& out) {
     return sprite;
 }
 
-float Number(const EntryReader& in, const json& obj, const char* key) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_number())
-        in.Bad(std::string("sprite rect needs a number \"") + key + "\"");
-    return it->get<float>();
-}
-
 Sprite* AtlasSprite(const EntryReader& in, const std::string& subName, DecodedAsset& out) {
-    const json rects = json::parse(in.Text(in.entry + ".json"), nullptr, false);
-    if (rects.is_discarded() || !rects.is_object() || !rects.contains("sprites") ||
-        !rects["sprites"].is_array())
-        in.Bad("the atlas's sprite list is malformed");
-    for (const json& s : rects["sprites"]) {
-        if (!s.is_object() || !s.contains("name") || !s["name"].is_string())
-            in.Bad("a sprite has no name");
-        if (s["name"].get_ref<const std::string&>() != subName) continue;
-        const Rect rect{Number(in, s, "x"), Number(in, s, "y"), Number(in, s, "width"),
-                        Number(in, s, "height")};
+    const std::string text = in.Text(in.entry + ".json");
+    std::vector<SpriteListEntry> list;
+    try {
+        list = ParseSpriteList(text);
+    } catch (const std::invalid_argument& e) {
+        in.Bad(e.what());
+    }
+    for (const SpriteListEntry& s : list) {
+        if (s.name != subName) continue;
         Texture2D* texture = DecodeTexture(in, out);
-        Sprite* sprite = Keep(out, Sprite::Create(texture, rect, Vector2{0.5f, 0.5f}));
+        Sprite* sprite = Keep(out, Sprite::Create(texture, s.rect, Vector2{0.5f, 0.5f}));
         sprite->SetName(subName);
         sprite->SetPacked(true);  // its texture is the atlas page
+        if (!s.vertices.empty()) sprite->OverrideGeometry(s.vertices, s.triangles);
         return sprite;
     }
     in.Bad("the atlas has no sprite '" + subName + "'");

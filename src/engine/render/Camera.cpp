@@ -46,15 +46,17 @@ void Camera::SetFarClipPlane(float distance) {
 }
 
 float Camera::aspect() const {
-    return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
 
 int32_t Camera::pixelWidth() const {
-    return Screen::width();
+    const RenderTexture* target = targetTexture();
+    return target ? target->width() : Screen::width();
 }
 
 int32_t Camera::pixelHeight() const {
-    return Screen::height();
+    const RenderTexture* target = targetTexture();
+    return target ? target->height() : Screen::height();
 }
 
 Matrix4x4 Camera::cameraToWorldMatrix() const {
@@ -71,27 +73,42 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-    return Matrix4x4::Perspective(fieldOfView_, aspect(), near_, far_);
+    if (!orthographic_) return Matrix4x4::Perspective(fieldOfView_, aspect(), near_, far_);
+    // Into GL clip space as the perspective one, with w = 1.
+    const float depth = far_ - near_;
+    Matrix4x4 m;
+    m.m00 = 1 / (orthographicSize_ * aspect());
+    m.m11 = 1 / orthographicSize_;
+    m.m22 = -2 / depth;
+    m.m23 = -(far_ + near_) / depth;
+    m.m33 = 1;
+    return m;
+}
+
+Vector2 Camera::HalfExtentAt(float distance) const {
+    if (orthographic_) return {orthographicSize_ * aspect(), orthographicSize_};
+    const float tanY = TanHalf(fieldOfView_);
+    return {tanY * aspect() * distance, tanY * distance};
 }
 
 // Straight from the camera's frame rather than through the matrices: the
-// same result with fewer rounding steps. A point in the camera's plane
-// (z = 0) answers non-finite x and y.
+// same result with fewer rounding steps. A point in a perspective camera's
+// plane (z = 0) answers non-finite x and y.
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Transform* t = transform();
     const Vector3 local = Quaternion::Inverse(t->rotation()) * (world - t->position());
-    const float tanY = TanHalf(fieldOfView_);
-    const float tanX = tanY * aspect();
-    return {0.5f + local.x / (2 * local.z * tanX), 0.5f + local.y / (2 * local.z * tanY), local.z};
+    const Vector2 half = HalfExtentAt(local.z);
+    return {0.5f + local.x / (2 * half.x), 0.5f + local.y / (2 * half.y), local.z};
+}
+
+Vector3 Camera::ViewportToLocal(Vector3 viewport) const {
+    const Vector2 half = HalfExtentAt(viewport.z);
+    return {(2 * viewport.x - 1) * half.x, (2 * viewport.y - 1) * half.y, viewport.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
     const Transform* t = transform();
-    const float tanY = TanHalf(fieldOfView_);
-    const float tanX = tanY * aspect();
-    const Vector3 local{(2 * viewport.x - 1) * tanX * viewport.z,
-                        (2 * viewport.y - 1) * tanY * viewport.z, viewport.z};
-    return t->position() + t->rotation() * local;
+    return t->position() + t->rotation() * ViewportToLocal(viewport);
 }
 
 Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
@@ -112,6 +129,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 
 Ray Camera::ViewportPointToRay(Vector3 viewport) const {
     const Vector3 onNear = ViewportToWorldPoint({viewport.x, viewport.y, near_});
+    if (orthographic_) return Ray(onNear, transform()->rotation() * Vector3{0, 0, 1});
     return Ray(onNear, onNear - transform()->position());
 }
 
@@ -119,10 +137,20 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
     return ViewportPointToRay(ScreenToViewportPoint(screen));
 }
 
+void Camera::CalculateFrustumCorners(Rect viewport, float z,
+                                     std::array<Vector3, 4>& corners) const {
+    const float left = viewport.x, right = viewport.x + viewport.width;
+    const float bottom = viewport.y, top = viewport.y + viewport.height;
+    corners = {ViewportToLocal({left, bottom, z}), ViewportToLocal({left, top, z}),
+               ViewportToLocal({right, top, z}), ViewportToLocal({right, bottom, z})};
+}
+
 void Camera::ApplyFields(const ComponentFields& fields) {
     SetFieldOfView(fields.GetFloat("fieldOfView", fieldOfView_));
     SetNearClipPlane(fields.GetFloat("nearClipPlane", near_));
     SetFarClipPlane(fields.GetFloat("farClipPlane", far_));
+    SetOrthographic(fields.GetBool("orthographic", orthographic_));
+    SetOrthographicSize(fields.GetFloat("orthographicSize", orthographicSize_));
 }
 
 Camera* Camera::main() {

@@ -24,6 +24,10 @@ public:
     // Valid until the array is set again, the block is cleared or destroyed.
     std::span<const float> GetFloatArray(std::string_view name) const;
 
+    // Makes this block equal to `other`, keeping its storage where the names
+    // are the same (what a kept copy of a per-draw block wants).
+    void AssignFrom(const MaterialPropertyBlock& other);
+
     bool HasProperty(std::string_view name) const;
     void Clear();
     bool isEmpty() const { return floats_.empty() && vectors_.empty() && floatArrays_.empty(); }

@@ -14,7 +14,9 @@
 // equal to their type's default (0, false, empty text, empty table or list,
 // nothing) left out, indented, text outside ASCII left as UTF-8. A member
 // that must be able to say "nothing" apart from its default is a
-// std::optional; nested records by value are always written.
+// std::optional; nested records by value are always written; a nested
+// record or list item held as std::shared_ptr is left out (or written as
+// null in a list) when empty.
 //
 // Reading: property names match without regard to letter case; keys without
 // a property are ignored; values convert as the answer conversions do
@@ -23,6 +25,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,6 +71,10 @@ template <class M>
 struct IsOptional : std::false_type {};
 template <class M>
 struct IsOptional<std::optional<M>> : std::true_type {};
+template <class M>
+struct IsShared : std::false_type {};
+template <class M>
+struct IsShared<std::shared_ptr<M>> : std::true_type {};
 template <class M>
 struct IsVector : std::false_type {};
 template <class M>
@@ -124,6 +131,10 @@ std::optional<ParamValue> ToParam(const M& value) {
         auto written = ToParam(*value);
         // Present but default still says something: write it.
         return written ? std::move(written) : ToParamAlways(*value);
+    } else if constexpr (IsShared<M>::value) {
+        // A shared member is one the scripts fill in place: null is nothing.
+        if (!value) return std::nullopt;
+        return ToParamAlways(*value);
     } else if constexpr (Record<M>) {
         return ParamValue(RecordToTable(value));
     } else if constexpr (std::same_as<M, bool>) {
@@ -164,7 +175,7 @@ ParamValue ToParamAlways(const M& value) {
         return ParamValue(static_cast<int64_t>(value));
     } else if constexpr (std::same_as<M, ParamTable>) {
         return ParamValue(CamelCaseKeys(value));
-    } else if constexpr (IsOptional<M>::value) {
+    } else if constexpr (IsOptional<M>::value || IsShared<M>::value) {
         return value ? ToParamAlways(*value) : ParamValue();
     } else if constexpr (IsVector<M>::value) {
         ParamList list;
@@ -192,6 +203,10 @@ void FromParam(const ParamValue& value, M& out) {
     } else if (value.IsNull()) {
         // Nothing leaves the default.
         out = M{};
+    } else if constexpr (IsShared<M>::value) {
+        auto item = std::make_shared<typename M::element_type>();
+        FromParam(value, *item);
+        out = std::move(item);
     } else if constexpr (Record<M>) {
         const ParamTable* table = value.Get<ParamTable>();
         if (!table) ThrowWrongKind(value, "object");

@@ -159,6 +159,11 @@ Fail ReadParamTable(lua_State* L, int index, ParamTable& out) {
     return ReadTable(L, lua_absindex(L, index), 1, out);
 }
 
+Fail ReadParamValue(lua_State* L, int index, ParamValue& out) {
+    if (!lua_checkstack(L, 4)) return Fail::Element;
+    return ReadValue(L, lua_absindex(L, index), 0, out);
+}
+
 void PushParamValue(lua_State* L, const ParamValue& value) {
     using Kind = ParamValue::Kind;
     switch (value.kind()) {

@@ -18,6 +18,8 @@
 namespace Zendri::SDK::detail {
 
 Lua::Fail ReadParamTable(lua_State* L, int index, ParamTable& out);
+// Any script value with a JSON form: nil, a flag, a number, a text or a table.
+Lua::Fail ReadParamValue(lua_State* L, int index, ParamValue& out);
 void PushParamValue(lua_State* L, const ParamValue& value);
 void PushParamTable(lua_State* L, const ParamTable& table);
 

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Lua {
+class Env;
+}
+
+// What the scripts see of the toolbox: Host.Framework.StringUtils and, from
+// core/actions, the action library (Host.TabAction, Host.ValueSetter).
+void RegisterToolboxBindings(Lua::Env& env);

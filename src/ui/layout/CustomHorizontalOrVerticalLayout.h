@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ui/HorizontalOrVerticalSettings.h"
+#include "ui/layout/CustomLayoutGroup.h"
+#include "ui/layout/CustomLayoutSize.h"
+
+// Items in a row or a column. In a scroll list the totals and positions come
+// from the recorded size of every item (sizeMode), the real children standing
+// for the items from headIndex on; the layout works only once it is ready
+// (isSetReady, set by a template or by SetTemplatesIndexSizes).
+class CustomHorizontalOrVerticalLayout
+    : public Orvel::HorizontalOrVerticalSettings<CustomLayoutGroup> {
+public:
+    enum class SizeCtrlMode { sizeMode = 0, normal = 1 };
+
+    SizeCtrlMode sizeCtrlMode() const { return sizeCtrlMode_; }
+    void SetSizeCtrlMode(SizeCtrlMode v) { sizeCtrlMode_ = v; }
+
+    // The records, shared with the scroll list that owns them.
+    const CustomLayoutSizeList& templateSizes() const { return templateSizes_; }
+    int32_t headIndex() const { return headIndex_; }
+    void SetHeadIndex(int32_t v) { headIndex_ = v; }
+    bool isSetReady() const { return isSetReady_; }
+    void SetIsSetReady(bool v) { isSetReady_ = v; }
+    bool isReady() const { return isReady_; }
+
+    // Switches to sizeMode and takes shares of the records, in order; the
+    // layout is ready from then on. A null record is refused
+    // (std::invalid_argument) and changes nothing.
+    void SetTemplatesIndexSizes(const CustomLayoutSizeList& records);
+
+    int32_t getHeadIndexByLength(float hiddenLength, int axis) const;
+    int32_t getTailIndexByLength(float hiddenLength, int axis) const;
+    float getHiddenLengthByIndex(int32_t index, int axis) const;
+    float GetPreCalcTotalSize(int axis) const;
+    // The leading padding: left / top, or right / bottom when reversed.
+    float GetLenghOffset(int axis) const;
+
+    // Fields (besides the base's): "sizeCtrlMode" (0 sizeMode, 1 normal),
+    // "spacing", "childForceExpandWidth", "childForceExpandHeight",
+    // "childControlWidth", "childControlHeight", "childScaleWidth",
+    // "childScaleHeight", "reverseArrangement", "isSetReady".
+    void ApplyFields(const Orvel::ComponentFields& fields);
+    void WriteFields(Orvel::ComponentFieldsWriter& fields) const;
+
+protected:
+    CustomHorizontalOrVerticalLayout() = default;
+
+    // The totals on the axis; isVertical: the items line up on axis 1.
+    void CalcAlongAxis(int axis, bool isVertical);
+    void SetChildrenAlongAxis(int axis, bool isVertical);
+    void GetChildSizes(Orvel::RectTransform* child, int axis, bool controlSize,
+                       bool childForceExpand, float& min, float& preferred, float& flexible) const;
+
+private:
+    bool InSizeMode() const { return sizeCtrlMode_ == SizeCtrlMode::sizeMode; }
+
+    // The placement passes, by kind.
+    void PlaceAcross(int axis);
+    void PlaceAlongRecords(int axis, float multiplier, float t);
+    void PlaceAlongChildren(int axis, float p, float multiplier, float t);
+    // The child at visiting position i (reversed with reverseArrangement).
+    Orvel::RectTransform* VisitedChild(size_t i, size_t& listIndex) const;
+
+    SizeCtrlMode sizeCtrlMode_ = SizeCtrlMode::normal;
+    CustomLayoutSizeList templateSizes_;
+    int32_t headIndex_ = 0;
+    bool isSetReady_ = false;
+    bool isReady_ = false;
+};
