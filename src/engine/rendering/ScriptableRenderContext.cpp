@@ -86,11 +86,11 @@ void ScriptableRenderContext::Run(const CommandBuffer::Record& record, ExecutedB
             RenderTargets::ReleaseTemporary(record.name);
             return;
         case CommandKind::SetRenderTarget:
-            currentTarget_.assign(record.name);
+            log_.currentTarget.assign(record.name);
             return;
         case CommandKind::ClearRenderTarget:
             if (!record.clearColor || !camera_) return;
-            if (RenderTarget* target = RenderTargets::Resolve(*camera_, currentTarget_))
+            if (RenderTarget* target = RenderTargets::Resolve(*camera_, log_.currentTarget))
                 target->Fill(record.color);
             return;
         case CommandKind::Blit: {

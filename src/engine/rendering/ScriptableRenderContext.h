@@ -32,6 +32,9 @@ struct CameraFrameLog {
 
     std::vector<ExecutedBuffer> executed;  // storage kept between frames
     size_t count = 0;
+    // The render target the camera's commands draw into; kept here so that
+    // its storage, too, serves every frame.
+    std::string currentTarget;
 };
 
 // The render context a camera's passes draw through: executing a command
@@ -39,7 +42,9 @@ struct CameraFrameLog {
 // copy of it to the camera's frame log. Main thread only.
 class ScriptableRenderContext {
 public:
-    ScriptableRenderContext(Camera* camera, CameraFrameLog& log) : camera_(camera), log_(log) {}
+    ScriptableRenderContext(Camera* camera, CameraFrameLog& log) : camera_(camera), log_(log) {
+        log_.currentTarget.assign(kCameraTargetName);
+    }
 
     Camera* camera() const { return camera_; }
     void ExecuteCommandBuffer(const CommandBuffer& cmd);
@@ -49,7 +54,6 @@ private:
 
     Camera* camera_;
     CameraFrameLog& log_;
-    std::string currentTarget_ = kCameraTargetName;
 };
 
 // The CPU function that stands for a shader in a blit with a material:

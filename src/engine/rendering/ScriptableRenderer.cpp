@@ -27,10 +27,12 @@ void ScriptableRenderer::SetupPasses(RenderingData& renderingData) {
         const std::shared_ptr<ScriptableRendererFeature> feature = features_[i];
         if (feature->isActive) feature->AddRenderPasses(*this, renderingData);
     }
-    std::stable_sort(active_.begin(), active_.end(),
-                     [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) {
-                         return a->renderPassEvent < b->renderPassEvent;
-                     });
+    // Stable by injection event. A handful of passes: sorted in place, with
+    // no scratch buffer a frame.
+    for (size_t i = 1; i < active_.size(); ++i)
+        for (size_t j = i; j > 0 && active_[j]->renderPassEvent < active_[j - 1]->renderPassEvent;
+             --j)
+            std::swap(active_[j], active_[j - 1]);
 }
 
 }  // namespace Orvel

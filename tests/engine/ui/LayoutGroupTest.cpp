@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -209,6 +210,17 @@ TEST_F(LayoutGroupTest, IgnoredAndInactiveChildrenStayOut) {
     EXPECT_FLOAT_EQ(group->preferredHeight(), 30);
     ExpectVec2(children[0]->anchoredPosition(), {7, 7});
     ExpectVec2(children[2]->anchoredPosition(), {100, -15});
+}
+
+// Paddings at the ends of the int range add up without overflowing.
+TEST_F(LayoutGroupTest, PaddingsNearTheIntRangeAddUpWithoutOverflow) {
+    RectTransform* rect = MakeGroupRect();
+    auto* group = rect->gameObject()->AddComponent<VerticalLayoutGroup>();
+    group->SetPadding({INT32_MAX, 1, INT32_MAX, INT32_MAX});
+    AddChildren(rect, {{-1, -1, -1, 10, -1, -1, 5, 5}});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
+    EXPECT_EQ(group->padding().horizontal(), int64_t{INT32_MAX} + 1);
+    EXPECT_FLOAT_EQ(group->preferredHeight(), 10 + 2 * static_cast<float>(INT32_MAX));
 }
 
 namespace {
