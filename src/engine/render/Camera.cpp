@@ -153,6 +153,14 @@ void Camera::ApplyFields(const ComponentFields& fields) {
     SetOrthographicSize(fields.GetFloat("orthographicSize", orthographicSize_));
 }
 
+void Camera::WriteFields(ComponentFieldsWriter& fields) const {
+    fields.SetFloat("fieldOfView", fieldOfView_);
+    fields.SetFloat("nearClipPlane", near_);
+    fields.SetFloat("farClipPlane", far_);
+    fields.SetBool("orthographic", orthographic_);
+    fields.SetFloat("orthographicSize", orthographicSize_);
+}
+
 Camera* Camera::main() {
     for (Camera* c : Cameras())
         if (!IsNull(c) && c->isActiveAndEnabled() && c->gameObject()->CompareTag(kMainCameraTag))

@@ -4,6 +4,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/ComponentFields.h"
+#include "engine/ComponentFieldsWriter.h"
 #include "engine/Geometry.h"
 #include "engine/Math.h"
 #include "engine/Matrix4x4.h"
@@ -76,6 +77,8 @@ public:
     // Scene and template files: "fieldOfView", "nearClipPlane", "farClipPlane",
     // "orthographic", "orthographicSize".
     void ApplyFields(const ComponentFields& fields);
+    // The same keys, for copies of the object.
+    void WriteFields(ComponentFieldsWriter& fields) const;
 
     // The first enabled camera on an active object tagged "MainCamera", in
     // the order the cameras were made; null when there is none.

@@ -5,6 +5,7 @@
 #include "RectFixture.h"
 #include "engine/Behaviour.h"
 #include "engine/ComponentFactory.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -194,6 +195,22 @@ TEST_F(InstantiateTest, ACopyOfAComponentAnswersTheCopysComponent) {
     EXPECT_NE(copied, element);
     EXPECT_NE(copied->gameObject(), original);
     EXPECT_FLOAT_EQ(copied->preferredHeight(), 42);
+}
+
+TEST_F(InstantiateTest, ACopiedCameraKeepsItsProjection) {
+    auto* original = GameObject::Create("eye")->AddComponent<Camera>();
+    original->SetFieldOfView(35);
+    original->SetNearClipPlane(0.5f);
+    original->SetFarClipPlane(800);
+    original->SetOrthographic(true);
+    original->SetOrthographicSize(12);
+    Camera* copied = GameObject::Instantiate(original);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FLOAT_EQ(copied->fieldOfView(), 35);
+    EXPECT_FLOAT_EQ(copied->nearClipPlane(), 0.5f);
+    EXPECT_FLOAT_EQ(copied->farClipPlane(), 800);
+    EXPECT_TRUE(copied->orthographic());
+    EXPECT_FLOAT_EQ(copied->orthographicSize(), 12);
 }
 
 TEST_F(InstantiateTest, CopiedLayoutsLayOutLikeTheOriginal) {
