@@ -356,7 +356,8 @@ TEST_F(SceneViewManagerTest, ASceneFileSetsUpTheViewThroughItsFields) {
 
 TEST_F(SceneViewManagerTest, SceneFilesKnowTheComponentsByName) {
     RegisterWorldMapComponents();
-    for (const char* name : {"SceneViewManager", "WorldCameraSystem", "TerrainMap2Shader"})
+    for (const char* name :
+         {"SceneViewManager", "WorldCameraSystem", "TerrainMap2Shader", "WorldMapPathFind"})
         EXPECT_TRUE(Orvel::ComponentFactory::IsRegistered(name)) << name;
 }
 
