@@ -1,88 +1,16 @@
 #include "core/HostSendMsgToLua.h"
 
 #include <charconv>
-#include <cstddef>
 #include <string_view>
 #include <utility>
 
+#include "core/EmojiReplace.h"
 #include "core/HostState.h"
 #include "native/LuaEnv.h"
 
 namespace {
 
 using Zendri::SDK::IM::ChatType;
-
-constexpr std::string_view kEmojiMark = "[emoji]";
-
-// A pictograph that the chat shows as an image.
-bool IsPictograph(char32_t c) {
-    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
-           (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x2300 && c <= 0x23FF);
-}
-
-// Code points that only shape the pictograph before them (joiner, variation
-// selector, keycap, tags): they belong to that emoji.
-bool IsEmojiModifier(char32_t c) {
-    return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
-}
-
-bool IsSkinTone(char32_t c) {
-    return c >= 0x1F3FB && c <= 0x1F3FF;
-}
-bool IsRegionalIndicator(char32_t c) {
-    return c >= 0x1F1E6 && c <= 0x1F1FF;
-}
-
-// Groups the code points of one emoji (a joined family, a flag pair, a tinted
-// hand) so each shows as a single mark.
-class EmojiRun {
-public:
-    enum class Step { Starts, Continues, Outside };
-
-    Step Next(char32_t c) {
-        if (inEmoji_ && Continues(c)) {
-            joining_ = c == 0x200D;
-            if (IsRegionalIndicator(c)) openFlag_ = false;
-            return Step::Continues;
-        }
-        joining_ = false;
-        inEmoji_ = IsPictograph(c);
-        openFlag_ = IsRegionalIndicator(c);
-        return inEmoji_ ? Step::Starts : Step::Outside;
-    }
-
-private:
-    bool Continues(char32_t c) const {
-        return IsEmojiModifier(c) || IsSkinTone(c) || (joining_ && IsPictograph(c)) ||
-               (openFlag_ && IsRegionalIndicator(c));
-    }
-
-    bool inEmoji_ = false;
-    bool joining_ = false;   // after a zero-width joiner
-    bool openFlag_ = false;  // after the first half of a flag
-};
-
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;  // 0: not a valid sequence
-};
-
-Decoded DecodeUtf8(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || at + length > text.size()) return {0, 0};
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next >> 6) != 0x2) return {0, 0};
-        c = (c << 6) | (next & 0x3F);
-    }
-    return {c, length};
-}
 
 }  // namespace
 
@@ -351,30 +279,7 @@ void HostSendMsgToLua::SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene,
 }
 
 std::string HostSendMsgToLua::ReplaceEmoji(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    EmojiRun run;
-    for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = DecodeUtf8(text, at);
-        if (d.length == 0) {  // a broken byte passes through untouched
-            out += text[at++];
-            run = {};
-            continue;
-        }
-        const std::string_view unit(text.data() + at, d.length);
-        at += d.length;
-        switch (run.Next(d.codePoint)) {
-            case EmojiRun::Step::Starts:
-                out += kEmojiMark;
-                break;
-            case EmojiRun::Step::Continues:
-                break;
-            case EmojiRun::Step::Outside:
-                out += unit;
-                break;
-        }
-    }
-    return out;
+    return EmojiReplace::Replace(text);
 }
 
 int32_t HostSendMsgToLua::ParseInt32OrZero(const std::string& text) {

@@ -82,7 +82,8 @@ public:
     void SendPaymentStatus(const std::optional<PaymentStatus>& status) const;                  // 33
     void SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene, const KeyValues& args) const;  // 34
 
-    // Helpers of the table rules, open for their own tests.
+    // Helpers of the table rules, open for their own tests. Message 12's
+    // "Content" is the text as EmojiReplace::Replace gives it.
     static std::string ReplaceEmoji(const std::string& text);
     static int32_t ParseInt32OrZero(const std::string& text);
 

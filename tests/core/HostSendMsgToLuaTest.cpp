@@ -184,6 +184,14 @@ TEST_F(HostSendMsgToLuaTest, LatestChatMessagesArriveNewestFirst) {
     EXPECT_EQ(LuaTest::Eval<int64_t>(env_, "return #lastTable"), 3);
 }
 
+TEST_F(HostSendMsgToLuaTest, LatestChatMessageKeepsTheSelectorAfterAReplacedEmoji) {
+    auto bus = BoundBus();
+    bus->SendLatestChatMessages({{"a", "hi\xF0\x9F\x99\x82\xEF\xB8\x8F", "", "t"}}, false);
+    EXPECT_EQ(Got(),
+              "12:{1={BizType=,Content=hi[emoji]\xEF\xB8\x8F,Name=a,RawContent=hi"
+              "\xF0\x9F\x99\x82\xEF\xB8\x8F,TargetId=t},hasMentioned=false}");
+}
+
 TEST_F(HostSendMsgToLuaTest, UnreadCountsReadEachValueAsInt32OrZero) {
     auto bus = BoundBus();
     bus->SendUnreadCounts({{"a", "12"}, {"b", "7a"}, {"c", "-3"}, {"d", ""}, {"e", "2147483648"}});
@@ -284,20 +292,24 @@ struct EmojiCase {
 
 class HostSendMsgToLuaEmojiTest : public ::testing::TestWithParam<EmojiCase> {};
 
-TEST_P(HostSendMsgToLuaEmojiTest, EachEmojiBecomesOneMark) {
+// One mark per listed code point; joiners, variation selectors and skin
+// tones are not listed and stay.
+TEST_P(HostSendMsgToLuaEmojiTest, EachListedCodePointBecomesOneMark) {
     EXPECT_EQ(Bus::ReplaceEmoji(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HostSendMsgToLuaEmojiTest,
-    ::testing::Values(EmojiCase{"plain \xE4\xBD\xA0\xE5\xA5\xBD", "plain \xE4\xBD\xA0\xE5\xA5\xBD"},
-                      EmojiCase{"\xE2\x9D\xA4\xEF\xB8\x8F!", "[emoji]!"},        // heart + VS16
-                      EmojiCase{"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "[emoji]"},  // tinted thumb
-                      EmojiCase{"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "[emoji]"},  // ZWJ
-                      EmojiCase{"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3\xF0\x9F\x87\xA8",
-                                "[emoji][emoji]"},  // flag + half
-                      EmojiCase{"a\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "a[emoji][emoji]"},
-                      EmojiCase{"bad\xF0\x9F", "bad\xF0\x9F"},      // cut short
-                      EmojiCase{"\xE2\x80\x8D", "\xE2\x80\x8D"}));  // lone joiner
+    ::testing::Values(
+        EmojiCase{"plain \xE4\xBD\xA0\xE5\xA5\xBD", "plain \xE4\xBD\xA0\xE5\xA5\xBD"},
+        EmojiCase{"\xE2\x9D\xA4\xEF\xB8\x8F!", "[emoji]\xEF\xB8\x8F!"},            // heart + VS16
+        EmojiCase{"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "[emoji]\xF0\x9F\x8F\xBD"},  // tinted thumb
+        EmojiCase{"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                  "[emoji]\xE2\x80\x8D[emoji]"},  // ZWJ
+        EmojiCase{"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3\xF0\x9F\x87\xA8",
+                  "[emoji][emoji][emoji]"},  // flag + half
+        EmojiCase{"a\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "a[emoji][emoji]"},
+        EmojiCase{"bad\xF0\x9F", "bad\xF0\x9F"},      // cut short
+        EmojiCase{"\xE2\x80\x8D", "\xE2\x80\x8D"}));  // lone joiner
 
 }  // namespace
