@@ -135,7 +135,11 @@ SdkSimulator::Request ParseRequest(SdkSimulator::Channel channel, const std::str
     if (session) {
         request.session = IntegerField<int64_t>(members, "session");
         request.registerType = IntegerField<int32_t>(members, "registerType");
+        return request;
     }
+    const auto params = members.find("method_params");
+    if (params != members.end() && params->is_object())
+        request.callback = IntegerField<int32_t>(*params, "callback");
     return request;
 }
 
@@ -152,9 +156,14 @@ SdkSimulator::Behaviour DefaultBehaviour(const Key& key) {
 
 void SendAnswer(const SdkSimulator::Request& request, const SdkSimulator::Answer& answer) {
     if (request.channel == SdkSimulator::Channel::NativeMethod) {
-        std::string text =
-            answer.raw.value_or(R"({"method_name":")" + std::to_string(answer.callbackKey) +
-                                R"(","method_params":)" + answer.params + "}");
+        int32_t key = answer.callbackKey;
+        if (answer.onRequestCallback && !answer.raw) {
+            // A request that names no key has nowhere to be answered.
+            if (!request.callback) return;
+            key = *request.callback;
+        }
+        std::string text = answer.raw.value_or(R"({"method_name":")" + std::to_string(key) +
+                                               R"(","method_params":)" + answer.params + "}");
         Schedule(SdkSimulator::NativeReceiver, SdkSimulator::NativeReceiverMethod, std::move(text),
                  answer.delayFrames);
         return;
@@ -176,6 +185,14 @@ SdkSimulator::Answer SdkSimulator::KeyAnswer(int32_t callbackKey, std::string pa
                                              int32_t delayFrames) {
     Answer answer;
     answer.callbackKey = callbackKey;
+    answer.params = std::move(params);
+    answer.delayFrames = delayFrames;
+    return answer;
+}
+
+SdkSimulator::Answer SdkSimulator::CallbackAnswer(std::string params, int32_t delayFrames) {
+    Answer answer;
+    answer.onRequestCallback = true;
     answer.params = std::move(params);
     answer.delayFrames = delayFrames;
     return answer;

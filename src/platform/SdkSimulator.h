@@ -36,6 +36,9 @@ public:
         // The session transport's "session" and "registerType".
         std::optional<int64_t> session;
         std::optional<int32_t> registerType;
+        // Callback-key transport: the 32-bit "callback" member of
+        // "method_params", the key the request asks to be answered on.
+        std::optional<int32_t> callback;
         // The request text exactly as it arrived.
         std::string text;
     };
@@ -47,6 +50,10 @@ public:
         std::string params = "{}";
         // Callback-key transport: the key the answer names.
         int32_t callbackKey = 0;
+        // Callback-key transport: answer on the key the request carries in
+        // its "callback" parameter instead (nothing is sent when it carries
+        // none).
+        bool onRequestCallback = false;
         // Session transport: "AsyncCallback" ends the session, "Listener"
         // keeps it. The session is the request's.
         std::string registerType = "AsyncCallback";
@@ -60,6 +67,8 @@ public:
     // An answer on the callback-key transport under `callbackKey`.
     static Answer KeyAnswer(int32_t callbackKey, std::string params = "{}",
                             int32_t delayFrames = 1);
+    // An answer on the key the request names in its "callback" parameter.
+    static Answer CallbackAnswer(std::string params = "{}", int32_t delayFrames = 1);
     // An answer to the request's session.
     static Answer SessionAnswer(std::string args = "{}", std::string registerType = "AsyncCallback",
                                 int32_t delayFrames = 1);

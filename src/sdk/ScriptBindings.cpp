@@ -4,6 +4,7 @@
 #include "sdk/modules/AccountBindings.h"
 #include "sdk/modules/PushBindings.h"
 #include "sdk/modules/StoreBindings.h"
+#include "sdk/modules/im/ChatModuleBindings.h"
 #include "sdk/modules/im/ChatRecordBindings.h"
 
 void RegisterSdkBindings(Lua::Env& env) {
@@ -12,4 +13,5 @@ void RegisterSdkBindings(Lua::Env& env) {
     RegisterStoreBindings(env);
     RegisterPushBindings(env);
     RegisterChatRecordBindings(env);
+    RegisterChatModuleBindings(env);
 }
