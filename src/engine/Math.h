@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 // Value types of the engine: plain aggregates with the usual vector and
 // rotation maths. Equality is exact; compare computed values with a tolerance.
@@ -137,5 +139,16 @@ struct Rect {
     bool Contains(Vector2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
     friend bool operator==(Rect, Rect) = default;
 };
+
+// A number to int without undefined behaviour: NaN is 0, values beyond the
+// int range become its ends, the rest is truncated toward zero.
+inline int32_t SaturatingToInt(double v) {
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+    constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(hi)) return hi;
+    if (v <= static_cast<double>(lo)) return lo;
+    return static_cast<int32_t>(v);
+}
 
 }  // namespace Orvel

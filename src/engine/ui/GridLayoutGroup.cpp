@@ -13,22 +13,12 @@ namespace {
 
 constexpr int32_t kLargestInt = std::numeric_limits<int32_t>::max();
 
-// Float to int without undefined behaviour: NaN is 0, the rest is clamped to
-// the int range.
-int32_t ToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(kLargestInt)) return kLargestInt;
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 int32_t CeilToInt(float v) {
-    return ToInt(std::ceil(static_cast<double>(v)));
+    return SaturatingToInt(std::ceil(static_cast<double>(v)));
 }
 
 int32_t FloorToInt(float v) {
-    return ToInt(std::floor(static_cast<double>(v)));
+    return SaturatingToInt(std::floor(static_cast<double>(v)));
 }
 
 // Lines needed for count cells at perLine cells a line.

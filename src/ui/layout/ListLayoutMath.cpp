@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/Math.h"
+
 namespace ListLayoutMath {
 
 using Orvel::Vector2;
@@ -80,10 +82,7 @@ float LeadingLength(const CustomLayoutSizeList& records, RecordAxis along, float
 }  // namespace
 
 int32_t ClampToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(kIntMax)) return kIntMax;
-    if (value <= static_cast<double>(kIntMin)) return kIntMin;
-    return static_cast<int32_t>(value);
+    return Orvel::SaturatingToInt(value);
 }
 
 int32_t ClampToInt(int64_t value) {
