@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev
   libbz2-dev bsdiff libzip-dev libpng-dev
   libboost-dev
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()
