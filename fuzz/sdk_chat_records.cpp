@@ -5,6 +5,10 @@
 // a record of defaults, but must not crash or leak; what decodes must encode
 // back, what a record writes (once its texts are valid UTF-8) must read back
 // to the same record, and equal conversations must hash alike.
+//
+// The bytes also go, as a game-page answer, through the chat component to a
+// script handler of its message: every such answer reaches the scripts once,
+// with a known page and arguments the scripts can read by key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +16,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/HostState.h"
+#include "core/ScriptBindings.h"
 #include "engine/Debug.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "native/Base64.h"
+#include "native/LuaEnv.h"
+#include "sdk/ScriptBindings.h"
 #include "sdk/bridge/BridgeJson.h"
+#include "sdk/bridge/NativeAgentManager.h"
+#include "sdk/game/IMCallBack.h"
 #include "sdk/modules/im/IMConversationInfo.h"
 #include "sdk/modules/im/IMGroupInfo.h"
 #include "sdk/modules/im/IMMessage.h"
@@ -87,6 +99,42 @@ void FeedSetting(const ParamValue& read) {
     }
 }
 
+// One script environment with a handler of the open-page message, and the
+// chat component installed as the chat module's listener.
+class GamePageRig {
+public:
+    GamePageRig() {
+        Orvel::Engine::Reset();
+        env_.Register(RegisterCoreBindings);
+        env_.Register(RegisterSdkBindings);
+        env_.DoString(R"(
+            pages = 0
+            function HostCallLuaMsgExistDataFunc(id, t)
+                assert(id == 34, 'only the page message is expected')
+                assert(t.scene == 0 or t.scene == 1, 'a page the scripts know')
+                local args = t.args
+                assert(args.Count >= 0)
+                for _, key in ipairs({'a', 'page', 'args', ''}) do
+                    if args:ContainsKey(key) then local _ = args:Get(key) end
+                end
+                pages = pages + 1
+            end
+        )");
+        HostState::CurrentEnv = &env_;
+        Orvel::GameObject::Create("Chat")->AddComponent<IMCallBack>()->Init();
+    }
+
+    void Feed(const ParamValue& read) {
+        const auto before = env_.GetGlobal<int64_t>("pages");
+        NativeAgentManager::Instance().OnNativeCallback(2326, read.Get<ParamTable>());
+        env_.Tick();
+        Check(env_.GetGlobal<int64_t>("pages") == before + 1);
+    }
+
+private:
+    Lua::Env env_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,5 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FeedCard(text);
     (void)IMGroupInfo::FromJson(text);
     FeedSetting(read);
+    static GamePageRig pages;
+    pages.Feed(read);
     return 0;
 }

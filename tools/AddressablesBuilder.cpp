@@ -46,6 +46,8 @@ std::string TypeOf(const std::string& name) {
     if (EndsWith(name, ".mat.json")) return "Material";
     if (EndsWith(name, ".png")) return "Texture2D";
     if (EndsWith(name, ".spriteatlas")) return "SpriteAtlas";
+    if (EndsWith(name, ".sdffont")) return "SdfFontAsset";
+    if (EndsWith(name, ".sdfsettings")) return "SdfSettings";
     if (EndsWith(name, ".txt") || EndsWith(name, ".bytes") || EndsWith(name, ".json"))
         return "TextAsset";
     return {};
@@ -67,6 +69,65 @@ void CheckSpriteList(const fs::path& list) {
     }
 }
 
+// "<font>.sdffont.page<i>.png": an atlas page, taken with its font.
+bool IsFontPage(const std::string& name) {
+    return name.find(".sdffont.page") != std::string::npos && EndsWith(name, ".png");
+}
+
+json ReadJsonObject(const fs::path& file, const char* what) {
+    json root = json::parse(ReadFile(file), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        throw std::runtime_error(std::string("the ") + what + " '" + file.string() +
+                                 "' is not a JSON object");
+    return root;
+}
+
+std::vector<std::string> NameList(const json& root, const char* key, const fs::path& file) {
+    std::vector<std::string> names;
+    auto it = root.find(key);
+    if (it == root.end() || it->is_null()) return names;
+    if (!it->is_array())
+        throw std::runtime_error("'" + file.string() + "': \"" + key + "\" is not a list of names");
+    for (const json& v : *it) {
+        if (!v.is_string())
+            throw std::runtime_error("'" + file.string() + "': \"" + key +
+                                     "\" holds something other than a name");
+        names.push_back(v.get<std::string>());
+    }
+    return names;
+}
+
+// A font's pages go into the bundle beside it; the fonts it and text
+// settings name must be in the same bundle, where the engine reads them.
+void AddFontFiles(const fs::path& folder, const fs::path& file, const std::string& address,
+                  const std::string& type, SourceBundle& bundle) {
+    const json root = ReadJsonObject(file, type == "SdfFontAsset" ? "font" : "text settings");
+    auto needFont = [&](const std::string& name) {
+        if (name.empty() || !EndsWith(name, ".sdffont") || !fs::is_regular_file(folder / name))
+            throw std::runtime_error("'" + file.string() + "' names the font '" + name +
+                                     "', which is not in its bundle folder");
+    };
+    if (type == "SdfSettings") {
+        if (auto it = root.find("defaultFontAsset"); it != root.end() && !it->is_null()) {
+            if (!it->is_string())
+                throw std::runtime_error("'" + file.string() +
+                                         "': \"defaultFontAsset\" is not a name");
+            if (!it->get_ref<const std::string&>().empty()) needFont(it->get<std::string>());
+        }
+        for (const auto& name : NameList(root, "fallbackFontAssets", file)) needFont(name);
+        return;
+    }
+    for (const auto& name : NameList(root, "fallbacks", file)) needFont(name);
+    const std::string prefix = address.substr(0, address.rfind('/') + 1);
+    for (const auto& page : NameList(root, "atlasPages", file)) {
+        const fs::path pageFile = file.parent_path() / page;
+        if (page.find('/') != std::string::npos || !fs::is_regular_file(pageFile))
+            throw std::runtime_error("the font '" + file.string() + "' has no atlas page '" +
+                                     pageFile.string() + "'");
+        bundle.extraEntries.emplace_back(prefix + page, pageFile);
+    }
+}
+
 SourceBundle ScanBundle(const fs::path& folder) {
     SourceBundle bundle{folder.filename().string(), {}, {}};
     std::vector<fs::path> files;
@@ -77,6 +138,7 @@ SourceBundle ScanBundle(const fs::path& folder) {
     for (const fs::path& file : files) {
         const std::string address = fs::relative(file, folder).generic_string();
         if (EndsWith(address, kAtlasList)) continue;  // taken with its atlas
+        if (IsFontPage(address)) continue;            // taken with its font
         const std::string type = TypeOf(address);
         if (type.empty())
             throw std::runtime_error("'" + file.string() + "' is of no known asset type");
@@ -88,6 +150,8 @@ SourceBundle ScanBundle(const fs::path& folder) {
             CheckSpriteList(list);
             bundle.extraEntries.emplace_back(address + ".json", list);
         }
+        if (type == "SdfFontAsset" || type == "SdfSettings")
+            AddFontFiles(folder, file, address, type, bundle);
         bundle.assets.push_back({address, type, file});
     }
     return bundle;

@@ -10,7 +10,10 @@
 //   *.png Texture2D, *.spriteatlas SpriteAtlas (its sprite list
 //   "*.spriteatlas.json", with each sprite's rect and optional polygon, is
 //   checked and goes into the bundle beside it; see
-//   engine/addressables/SpriteList.h), *.txt / *.bytes / other *.json
+//   engine/addressables/SpriteList.h), *.sdffont SdfFontAsset (its atlas
+//   pages "*.sdffont.page<i>.png" go into the bundle beside it),
+//   *.sdfsettings SdfSettings (engine/text/SdfAssetFile.h; the fonts either
+//   names must be in the same bundle folder), *.txt / *.bytes / other *.json
 //   TextAsset.
 // Optional SRC/labels.json {"<address>": ["label", ...]} labels assets;
 // optional SRC/dependencies.json {"<folder>": ["<other folder>", ...]} makes

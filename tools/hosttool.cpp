@@ -12,6 +12,7 @@
 #include "CatalogCommand.h"
 #include "PackageBuilder.h"
 #include "PatchBuilder.h"
+#include "SdfFontCommand.h"
 #include "TableCommand.h"
 #include "native/NativeLibrary.h"
 
@@ -19,15 +20,19 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// A command that checks its own arguments (options).
+constexpr size_t kOwnArgs = static_cast<size_t>(-1);
+
 struct Command {
     std::string_view name;
     std::string_view usage;
-    size_t argCount;
+    size_t argCount;  // or kOwnArgs
     std::function<int(const Args&)> run;
 };
 
 void LoadScriptKey() {
-    if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key) Native::SetScriptKey(key);
+    if (const char* key = std::getenv("GAMEHOST_SCRIPT_KEY"); key && *key)
+        Native::SetScriptKey(key);
 }
 
 int RunPackage(const Args& args) {
@@ -81,13 +86,18 @@ const std::vector<Command>& Commands() {
          Tools::RunBundlesCommand},
         {"patch", "patch OLD NEW OUT write the patch archive that turns package OLD into NEW", 3,
          RunPatch},
+        {"sdffont",
+         "sdffont FONT OUT --size N --spread S [--chars FILE]\n"
+         "                    build an SDF font asset from a TrueType font",
+         kOwnArgs, Tools::RunSdfFontCommand},
     };
     return commands;
 }
 
 int Usage() {
     std::fprintf(stderr, "usage: hosttool COMMAND ARGS...\n");
-    for (const auto& c : Commands()) std::fprintf(stderr, "  hosttool %s\n", std::string(c.usage).c_str());
+    for (const auto& c : Commands())
+        std::fprintf(stderr, "  hosttool %s\n", std::string(c.usage).c_str());
     return 2;
 }
 
@@ -99,7 +109,7 @@ int main(int argc, char** argv) {
     for (const auto& command : Commands()) {
         if (command.name != name) continue;
         Args args(argv + 2, argv + argc);
-        if (args.size() != command.argCount) return Usage();
+        if (command.argCount != kOwnArgs && args.size() != command.argCount) return Usage();
         try {
             return command.run(args);
         } catch (const std::exception& e) {

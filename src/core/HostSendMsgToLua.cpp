@@ -228,16 +228,6 @@ void HostSendMsgToLua::SendLowMemory() const {
     sendMsg(27);
 }
 
-namespace {
-
-Lua::Table KeyValueTable(Lua::Env& env, const HostSendMsgToLua::KeyValues& map) {
-    Lua::Table t = env.NewTable(0, static_cast<int>(map.size()));
-    for (const auto& [key, value] : map) t.Set(key, value);
-    return t;
-}
-
-}  // namespace
-
 void HostSendMsgToLua::SendBackKey() const {
     sendMsg(29);
 }
@@ -267,15 +257,6 @@ void HostSendMsgToLua::SendPaymentStatus(const std::optional<PaymentStatus>& sta
         t->Set("isPopup", status->isPopup);
     }
     SendMsgWithLuaTable(33, t);
-}
-
-void HostSendMsgToLua::SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene,
-                                        const KeyValues& args) const {
-    const auto t = NewTable();
-    if (!t) return;
-    t->Set("scene", static_cast<int32_t>(scene));
-    t->Set("args", KeyValueTable(*HostState::CurrentEnv, args));
-    SendMsgWithLuaTable(34, t);
 }
 
 std::string HostSendMsgToLua::ReplaceEmoji(const std::string& text) {

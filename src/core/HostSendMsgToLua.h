@@ -8,10 +8,12 @@
 #include "core/Singleton.h"
 #include "native/LuaRef.h"
 
+// The chat module's value sets, defined with the chat records; the bus only
+// carries them, as the numbers the scripts see.
 namespace Zendri::SDK::IM {
 
-enum class ChatType : int32_t { Single = 0, Group = 1 };
-enum class GamePageScene : int32_t { Unknow = 0, FriendEntry = 1 };
+enum class ChatType : int32_t;
+enum class GamePageScene : int32_t;
 
 }  // namespace Zendri::SDK::IM
 
@@ -29,7 +31,7 @@ public:
     };
     struct Conversation {
         std::string targetId, bizType;
-        Zendri::SDK::IM::ChatType conversationType = Zendri::SDK::IM::ChatType::Single;
+        Zendri::SDK::IM::ChatType conversationType{};  // Single
     };
     struct PaymentStatus {
         bool status = false, closeable = false, isPopup = false;
@@ -79,8 +81,11 @@ public:
     void SendResumeMusic() const;                                              // 31
     void SendHelpUnreadCount(int32_t unreadCount) const;                       // 32
     // nullopt when the answer's data did not report success.
-    void SendPaymentStatus(const std::optional<PaymentStatus>& status) const;                  // 33
-    void SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene, const KeyValues& args) const;  // 34
+    void SendPaymentStatus(const std::optional<PaymentStatus>& status) const;  // 33
+    // `args` crosses as its binding makes it: the SDK's parameter table goes
+    // as the host object the scripts read by key, not as a copy.
+    template <class Args>
+    void SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene, const Args& args) const;  // 34
 
     // Helpers of the table rules, open for their own tests. Message 12's
     // "Content" is the text as EmojiReplace::Replace gives it.
@@ -106,4 +111,14 @@ void HostSendMsgToLua::SendQuestionnaireChanged(int32_t errorCode, const Data& d
     t->Set("errorCode", errorCode);
     t->Set("data", data);
     SendMsgWithLuaTable(28, t);
+}
+
+template <class Args>
+void HostSendMsgToLua::SendOpenGamePage(Zendri::SDK::IM::GamePageScene scene,
+                                        const Args& args) const {
+    const auto t = NewTable();
+    if (!t) return;
+    t->Set("scene", static_cast<int32_t>(scene));
+    t->Set("args", args);
+    SendMsgWithLuaTable(34, t);
 }

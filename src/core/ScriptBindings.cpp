@@ -21,6 +21,7 @@
 #include "core/EngineObjectBinding.h"
 #include "core/EngineValueBinding.h"
 #include "core/EnvConfig.h"
+#include "core/EventBinding.h"
 #include "core/GameLogToFile.h"
 #include "core/HostSendMsgToLua.h"
 #include "core/Log.h"
@@ -183,6 +184,7 @@ void BindSwitches(Lua::Env& env) {
 void RegisterCoreBindings(Lua::Env& env) {
     BindLog(env);
     RegisterEngineObjectBindings(env);
+    RegisterEventBindings(env);
     BindGameLogToFile(env);
     BindSwitches(env);
     RegisterTaskBindings(env);

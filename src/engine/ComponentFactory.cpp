@@ -7,17 +7,22 @@
 #include "engine/MeshRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/StandaloneInputModule.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
 namespace Orvel {
@@ -73,6 +78,8 @@ Table& Makers() {
         Builtin<CanvasGroup>(table, "CanvasGroup");
         Builtin<Image>(table, "Image");
         Builtin<RawImage>(table, "RawImage");
+        Builtin<Selectable>(table, "Selectable");
+        Builtin<Button>(table, "Button");
         // A graphic adds the renderer it needs when it wakes; a file or a copy
         // naming one as well gets that one rather than a second.
         table["CanvasRenderer"] = {{},
@@ -83,6 +90,15 @@ Table& Makers() {
                                    {},
                                    {}};
         Names().emplace(typeid(CanvasRenderer), "CanvasRenderer");
+        Builtin<EventSystem>(table, "EventSystem");
+        Builtin<GraphicRaycaster>(table, "GraphicRaycaster");
+        table["StandaloneInputModule"] = {{},
+                                          [](GameObject* obj) -> Component* {
+                                              return obj->AddComponent<StandaloneInputModule>();
+                                          },
+                                          {},
+                                          {}};
+        Names().emplace(typeid(StandaloneInputModule), "StandaloneInputModule");
         return table;
     }();
     return makers;

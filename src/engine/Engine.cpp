@@ -13,6 +13,7 @@
 #include "engine/Screen.h"
 #include "engine/WorkerPool.h"
 #include "engine/World.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/UiFrame.h"
 
@@ -53,6 +54,7 @@ void Engine::RunFrame(float dt) {
         world.web.Pump();
         world.scheduler.RunFrameStart();
         Input::BeginFrame();
+        EventSystem::RunInputStep();
         world.RunSceneLoads();
         world.RunStarts();
 
@@ -84,6 +86,7 @@ void Engine::Reset() {
     DebugConsole::Reset();
     Screen::Reset();
     LayoutRebuilder::Reset();
+    EventSystem::Reset();
     old.reset();
 }
 

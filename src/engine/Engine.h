@@ -12,7 +12,9 @@ namespace Orvel {
 //
 // RunFrame(dt) runs, in this order:
 //   frame start   time advances; web requests move on and those that ended
-//                 are done (WebRequest.h); WaitFrameStart routines; input;
+//                 are done (WebRequest.h); WaitFrameStart routines; input
+//                 (the current event system's input module turns it into
+//                 pointer events);
 //                 pending scene loads; Start of the behaviours that have not
 //                 started
 //   updates       every enabled behaviour's Update (active objects only)

@@ -1,5 +1,6 @@
 #include "engine/Time.h"
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -32,7 +33,25 @@ float Time::unscaledTime() {
     return static_cast<float>(Now().unscaledTime);
 }
 float Time::realtimeSinceStartup() {
+    return static_cast<float>(Now().realtimeSinceStartup);
+}
+double Time::realtimeSinceStartupAsDouble() {
     return Now().realtimeSinceStartup;
+}
+int64_t Time::realtimeMilliseconds() {
+    return static_cast<int64_t>(std::floor(Now().realtimeSinceStartup * 1000.0));
+}
+
+void Time::SetRealtimeForTests(std::optional<double> seconds) {
+    if (seconds && (!std::isfinite(*seconds) || *seconds < 0))
+        throw std::invalid_argument(
+            "the real-time clock must be set to a finite, non-negative time");
+    TimeState& time = World::Get().time;
+    time.drivenRealtime = seconds;
+    time.realtimeSinceStartup =
+        seconds ? *seconds
+                : std::chrono::duration<double>(std::chrono::steady_clock::now() - time.startClock)
+                      .count();
 }
 float Time::timeScale() {
     return Now().timeScale;

@@ -176,8 +176,10 @@ void World::AdvanceTime(float dt) {
     time.deltaTime = dt * time.timeScale;
     time.time += time.deltaTime;
     time.unscaledTime += dt;
-    time.realtimeSinceStartup =
-        std::chrono::duration<float>(std::chrono::steady_clock::now() - time.startClock).count();
+    const auto sinceStart = std::chrono::steady_clock::now() - time.startClock;
+    time.realtimeSinceStartup = time.drivenRealtime
+                                    ? *time.drivenRealtime
+                                    : std::chrono::duration<double>(sinceStart).count();
 }
 
 void World::RunRenderHooks() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,8 +36,10 @@ struct TimeState {
     double unscaledTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
-    float realtimeSinceStartup = 0;
+    double realtimeSinceStartup = 0;
     std::chrono::steady_clock::time_point startClock = std::chrono::steady_clock::now();
+    // Set while tests drive the real-time clock.
+    std::optional<double> drivenRealtime;
 };
 
 class World {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/CoreComponents.h"
 #include "core/Log.h"
 #include "engine/ComponentFactory.h"
 #include "engine/DebugConsole.h"
@@ -16,7 +17,10 @@
 #include "sdk/debug/SdkDebugComponents.h"
 #include "sdk/game/Account.h"
 #include "sdk/game/IAPMgr.h"
+#include "sdk/game/IMCallBack.h"
+#include "ui/input/InputComponents.h"
 #include "ui/layout/ListLayoutComponents.h"
+#include "ui/scroll/ScrollComponents.h"
 #include "worldmap/WorldMapComponents.h"
 
 namespace {
@@ -51,9 +55,13 @@ void RegisterGameComponents() {
     RegisterSdkDebugComponents();
     RegisterAccountComponent();
     Orvel::ComponentFactory::Register<IAPMgr>(IAPMgr::TypeName);
+    Orvel::ComponentFactory::Register<IMCallBack>(IMCallBack::TypeName);
     RegisterWorldMapComponents();
     RegisterListLayoutComponents();
+    RegisterInputComponents();
+    RegisterScrollComponents();
     MapUI::RegisterMapUIComponents();
+    RegisterCoreComponents();
 }
 
 void UsePackageSceneFiles() {

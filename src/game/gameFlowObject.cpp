@@ -35,6 +35,7 @@
 #include "native/NativeLibrary.h"
 #include "sdk/ScriptBindings.h"
 #include "sdk/core/Utils.h"
+#include "ui/ScriptBindings.h"
 #include "worldmap/ScriptBindings.h"
 
 namespace {
@@ -110,6 +111,7 @@ void RegisterHostClasses(Lua::Env& env) {
         .Register(RegisterSdkBindings)
         .Register(RegisterGraphicsBindings)
         .Register(RegisterWorldMapBindings)
+        .Register(RegisterUiBindings)
         .Register(RegisterToolboxBindings)
         .Register(RegisterGameBindings);
 }

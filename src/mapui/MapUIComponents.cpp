@@ -6,6 +6,8 @@
 #include "mapui/MapImage.h"
 #include "mapui/MapUIManager.h"
 #include "mapui/MapUIUpdate.h"
+#include "mapui/text/MapSdfText.h"
+#include "mapui/text/MapText_SubMesh.h"
 
 namespace MapUI {
 
@@ -15,6 +17,8 @@ void RegisterMapUIComponents() {
     Orvel::ComponentFactory::Register<MapUIManager>(MapUIManager::TypeName);
     Orvel::ComponentFactory::Register<MapUIUpdate>(MapUIUpdate::TypeName);
     Orvel::ComponentFactory::Register<MapImage>(MapImage::TypeName);
+    Orvel::ComponentFactory::Register<MapSdfText>(MapSdfText::TypeName);
+    Orvel::ComponentFactory::Register<MapText_SubMesh>(MapText_SubMesh::TypeName);
 }
 
 }  // namespace MapUI

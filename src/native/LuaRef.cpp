@@ -74,6 +74,16 @@ const char* Value::TypeName() const noexcept {
     return lua_typename(nullptr, type_);
 }
 
+bool Value::IsInteger() const {
+    if (type_ != LUA_TNUMBER) return false;
+    try {
+        As<int64_t>();
+        return true;
+    } catch (const TypeError&) {
+        return false;
+    }
+}
+
 lua_State* Value::State() const {
     if (!core_) throw std::logic_error("empty Lua reference");
     return core_->State();

@@ -31,6 +31,8 @@ public:
     int Type() const noexcept { return type_; }  // LUA_TNIL, LUA_TNUMBER, ...
     const char* TypeName() const noexcept;
     bool IsNil() const noexcept { return type_ == LUA_TNIL; }
+    // A number that converts to a 64-bit integer exactly (3 and 3.0, not 3.5).
+    bool IsInteger() const;
 
     // The value as a C++ type; Lua::TypeError when it does not convert.
     template <class T>

@@ -1,6 +1,7 @@
 #include "sdk/ScriptBindings.h"
 
 #include "sdk/core/ScriptBindings.h"
+#include "sdk/game/IMCallBackBindings.h"
 #include "sdk/modules/AccountBindings.h"
 #include "sdk/modules/PushBindings.h"
 #include "sdk/modules/StoreBindings.h"
@@ -14,4 +15,5 @@ void RegisterSdkBindings(Lua::Env& env) {
     RegisterPushBindings(env);
     RegisterChatRecordBindings(env);
     RegisterChatModuleBindings(env);
+    RegisterIMCallBackBindings(env);
 }

@@ -24,6 +24,11 @@ using Bus = HostSendMsgToLua;
 using Zendri::SDK::IM::ChatType;
 using Zendri::SDK::IM::GamePageScene;
 
+// The chat records define the names; the bus carries the numbers.
+constexpr ChatType kSingle{0};
+constexpr ChatType kGroup{1};
+constexpr GamePageScene kFriendEntry{1};
+
 // The scripts' two entry points record what reaches them; `got` serialises
 // the last table so a test compares one text.
 constexpr const char* kReceivers = R"(
@@ -92,7 +97,7 @@ struct MessageCase {
     const char* expected;
 };
 
-const Bus::Conversation kGroupChat{"t1", "guild", ChatType::Group};
+const Bus::Conversation kGroupChat{"t1", "guild", kGroup};
 
 const MessageCase kMessages[] = {
     {"LoginSucceeded", [](const Bus& b) { b.SendLoginSucceeded("u", "d", "a"); },
@@ -105,7 +110,7 @@ const MessageCase kMessages[] = {
     {"HollowOutMaskClick", [](const Bus& b) { b.SendHollowOutMaskClick(); }, "11"},
     {"ConversationList",
      [](const Bus& b) {
-         b.SendConversationList({kGroupChat, {"t2", "", ChatType::Single}});
+         b.SendConversationList({kGroupChat, {"t2", "", kSingle}});
      },
      "13:{1={bizType=guild,conversationType=1,targetId=t1},2={conversationType=0,targetId=t2}}"},
     {"ConversationSelected", [](const Bus& b) { b.SendConversationSelected(kGroupChat); },
@@ -115,13 +120,13 @@ const MessageCase kMessages[] = {
      "16:{bizType=guild,conversationType=1,targetId=t1}"},
     {"ConversationRemovedWithoutBizType",
      [](const Bus& b) {
-         b.SendConversationRemoved({"t3", "", ChatType::Single});
+         b.SendConversationRemoved({"t3", "", kSingle});
      },
      "17:{conversationType=0,targetId=t3}"},
     {"MessageItemSelected",
      [](const Bus& b) { b.SendMessageItemSelected("hi", 42, INT64_C(9007199254740993)); },
      "19:{content=hi,messageId=42,messageUid=9007199254740993}"},
-    {"NoticeShared", [](const Bus& b) { b.SendNoticeShared("t1", ChatType::Group); },
+    {"NoticeShared", [](const Bus& b) { b.SendNoticeShared("t1", kGroup); },
      "20:{conversationType=1,targetId=t1}"},
     {"ShareResult", [](const Bus& b) { b.SendShareResult(false, "E1", "no"); },
      "21:{errorCode=E1,isSuc=false,msg=no}"},
@@ -149,11 +154,10 @@ const MessageCase kMessages[] = {
      "33:{closeable=false,isPopup=true,isSuccess=true,status=true}"},
     {"PaymentStatusNotSucceeded", [](const Bus& b) { b.SendPaymentStatus(std::nullopt); },
      "33:{isSuccess=false}"},
+    // The arguments go as the sender's value too.
     {"OpenGamePage",
-     [](const Bus& b) {
-         b.SendOpenGamePage(GamePageScene::FriendEntry, {{"uid", "8"}});
-     },
-     "34:{args={uid=8},scene=1}"},
+     [](const Bus& b) { b.SendOpenGamePage(kFriendEntry, std::string("page args")); },
+     "34:{args=page args,scene=1}"},
 };
 
 class HostSendMsgToLuaMessageTest : public HostSendMsgToLuaTest,

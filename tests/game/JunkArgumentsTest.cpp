@@ -19,13 +19,25 @@
 #include "engine/render/Camera.h"
 #include "engine/rendering/ScriptableRenderContext.h"
 #include "engine/rendering/ScriptableRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "game/GameFlowFixture.h"
 #include "graphics/passes/ScriptRenderObjects.h"
 #include "sdk/core/AnalyticsEcho.h"
 #include "sdk/game/IAPMgr.h"
+#include "sdk/game/IMCallBack.h"
 #include "sdk/game/RewardedAdDelegateImp.h"
 #include "sdk/modules/ParamTableObject.h"
 #include "sdk/modules/ZDRProductInfo.h"
+#include "ui/input/CustomMouseEvent.h"
+#include "ui/input/InputExt.h"
+#include "ui/input/ItemOnDrag.h"
+#include "ui/input/UIPointerEvent.h"
+#include "ui/scroll/CustomScrollRect.h"
+#include "ui/scroll/ScrollHeader.h"
 #include "worldmap/SceneViewManager.h"
 #include "worldmap/WorldCameraSystem.h"
 #include "worldmap/pathfind/WorldMapPathFind.h"
@@ -272,6 +284,7 @@ protected:
     }
     void TearDown() override {
         std::filesystem::current_path(previousDir_);
+        InputExt::set_openTestMode(false);  // process-wide: the sweep switched it on
         GameFlowTest::TearDown();
     }
 
@@ -370,6 +383,9 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     // delegate reach scripts only in answers.
     Orvel::GameObject* store = Orvel::GameObject::Create("JunkStore");
     sweep.Get<Lua::Function>("adopt").Call(store->AddComponent<IAPMgr>());
+    // The chat component sits on its own scene object.
+    Orvel::GameObject* chat = Orvel::GameObject::Create("JunkChat");
+    sweep.Get<Lua::Function>("adopt").Call(chat->AddComponent<IMCallBack>());
     sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Zendri::SDK::ZDRProductInfo>());
     sweep.Get<Lua::Function>("adopt").Call(std::shared_ptr<Zendri::SDK::Ad::RewardedAdDelegate>(
         std::make_shared<RewardedAdDelegateImp>(nullptr, nullptr, nullptr, nullptr)));
@@ -384,12 +400,47 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     sweep.Get<Lua::Function>("adopt").Call(ScriptCommandBuffer::Lend(lentBuffer));
     sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Orvel::RenderingData>());
     sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Orvel::RenderTextureDescriptor>());
+    // The pointer components sit on a UI object; pointer records reach
+    // scripts only in their events.
+    Orvel::GameObject* pointer = Orvel::GameObject::Create("JunkPointer");
+    sweep.Get<Lua::Function>("adopt").Call(pointer->AddComponent<Kiv::CustomUI::UIPointerEvent>());
+    sweep.Get<Lua::Function>("adopt").Call(pointer->AddComponent<CustomMouseEvent>());
+    sweep.Get<Lua::Function>("adopt").Call(pointer->AddComponent<ItemOnDrag>());
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Orvel::PointerEventData>());
+    // A list: a scroll rectangle over its content, with a header and a bar.
+    Orvel::GameObject* list = Orvel::GameObject::Create("JunkList");
+    auto* listContent =
+        Orvel::GameObject::Create("JunkContent")->AddComponent<Orvel::RectTransform>();
+    listContent->SetParent(list->AddComponent<Orvel::RectTransform>(), false);
+    auto* listHeader = Orvel::GameObject::Create("JunkHeader")->AddComponent<ScrollHeader>();
+    auto* listBar = Orvel::GameObject::Create("JunkBar")->AddComponent<Orvel::Scrollbar>();
+    listHeader->transform()->SetParent(list->transform());
+    listBar->transform()->SetParent(list->transform());
+    auto* customList = list->AddComponent<CustomScrollRect>();
+    customList->SetContent(listContent);
+    customList->SetHeader(listHeader);
+    customList->SetVerticalScrollbar(listBar);
+    sweep.Get<Lua::Function>("adopt").Call(customList);
+    sweep.Get<Lua::Function>("adopt").Call(listHeader);
+    sweep.Get<Lua::Function>("adopt").Call(listBar);
+    Orvel::GameObject* plainList = Orvel::GameObject::Create("JunkPlainList");
+    plainList->AddComponent<Orvel::RectTransform>();
+    sweep.Get<Lua::Function>("adopt").Call(plainList->AddComponent<Orvel::ScrollRect>());
+    // A plain button: its click event reaches scripts as an event object.
+    Orvel::GameObject* button = Orvel::GameObject::Create("JunkButton");
+    button->AddComponent<Orvel::RectTransform>();
+    sweep.Get<Lua::Function>("adopt").Call(button->AddComponent<Orvel::Button>());
     sweep.Get<Lua::Function>("members").Call();
     Frames(3);  // what the calls started or stored runs, callbacks that raise included
     sweep.Get<Lua::Function>("dispose").Call();
     Orvel::Object::DestroyImmediate(scene);
     Orvel::Object::DestroyImmediate(mapCamera);
     Orvel::Object::DestroyImmediate(store);
+    Orvel::Object::DestroyImmediate(chat);
+    Orvel::Object::DestroyImmediate(pointer);
+    Orvel::Object::DestroyImmediate(list);
+    Orvel::Object::DestroyImmediate(plainList);
+    Orvel::Object::DestroyImmediate(button);
     Frames(3);
     sweep.Get<Lua::Function>("objects").Call();
     Frames(3);
@@ -417,6 +468,10 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.gameFlowObject:CustomLoader",
                                "Host.Common.Log.EnableLogInfo",
                                "Host.Orvel.Task:GetResult",
+                               "Host.Orvel.Button.onClick",
+                               "Host.Orvel.Events.Event:AddListener",
+                               "Host.Orvel.Events.Event_Vector2:Invoke",
+                               "Host.Utils.AddScrollListener",
                                "Host.Orvel.Task.Exception",
                                "Host.Orvel.CancellationToken:ThrowIfCancellationRequested",
                                "Host.Orvel.CancellationToken.IsCancellationRequested",
@@ -467,6 +522,15 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.Zendri.SDK.ZDRProductInfo.Title",
                                "Host.IAPMgr:TabPurchase",
                                "Host.IAPMgr.CreatePayInfo",
+                               "Host.IMCallBack.Instance",
+                               "Host.IMCallBack.FuncMessageContentParser",
+                               "Host.IMCallBack:ShareChatUI",
+                               "Host.IMCallBack:SendShare",
+                               "Host.IMCallBack:TabGetIMPushSwitch",
+                               "Host.IMCallBack:OnSelectedMessageItem",
+                               "Host.IMCallBack:OnReceivedLastMessages",
+                               "Host.IMCallBack:OpenGamePage",
+                               "Host.IMCallBack.StartChatToTarget",
                                "Host.ZendriPayback.UnregisterPaybackCallback",
                                "Host.Zendri.SDK.Ad.ZendriAd:Preload",
                                "Host.Zendri.SDK.Ad.ZendriAd.rewardedAdDelegate",
@@ -529,6 +593,28 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.Zendri.SDK.IM.ZendriIM.UnregisterGroupInfoUpdatedEvent",
                                "Host.Zendri.SDK.IM.ZendriIM.UnregisterSendMessageListener",
                                "Host.Zendri.SDK.IM.ZendriIM.VersionNumber",
+                               "Host.InputExt.UpdateTouch",
+                               "Host.InputExt.openTestMode",
+                               "Host.InputExt.mousePosition",
+                               "Host.Framework.InputHelper.IsPointerOverTarget",
+                               "Host.Orvel.Touch()",
+                               "Host.Orvel.Touch.position",
+                               "Host.Orvel.PointerEventData.pointerCurrentRaycast",
+                               "Host.Kiv.CustomUI.UIPointerEvent.LongPressTime",
+                               "Host.Kiv.CustomUI.UIPointerEvent.OnPointerLongPress",
+                               "Host.CustomMouseEvent:AddMouseDownListener",
+                               "Host.ItemOnDrag:OnDrag",
+                               "Host.ItemOnDrag.selectFunc",
+                               "Host.ItemOnDrag.TargetCustomScrollRect",
+                               "Host.Orvel.ScrollRect:OnDrag",
+                               "Host.CustomScrollRect:LockHeader",
+                               "Host.CustomScrollRect.m_ContentStartPosition",
+                               "Host.CustomScrollRect.onPullDownRelease",
+                               "Host.Orvel.ScrollRect.normalizedPosition",
+                               "Host.Orvel.ScrollRect.content",
+                               "Host.Orvel.Scrollbar.value",
+                               "Host.ScrollHeader:SetStatu",
+                               "Host.ScrollHeader:InitRefreshFunc",
                                "Host.TabAction.Tween",
                                "Host.TabAction.Curve",
                                "Host.TabAction.GetCurveFunc",

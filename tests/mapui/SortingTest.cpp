@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MapUIFixture.h"
+#include "SdfTextFixture.h"
 #include "StubWidget.h"
 #include "engine/Material.h"
 
@@ -235,6 +236,129 @@ TEST_F(SortingTest, RandomLayoutsNumberEveryWidgetOnceAndKeepOverlapsInOrder) {
         }
         Orvel::Object::DestroyImmediate(group);
     }
+}
+
+}  // namespace
+
+// Texts in the sorting pass: dynamic groups, hidden texts, child meshes.
+namespace {
+
+class SortingTextTest : public SdfTextTest {
+protected:
+    // A text under the parent, set up in the live tree with the text set.
+    MapUI::MapSdfText* Text(Orvel::GameObject* parent, const std::string& name,
+                            const std::string& value, Orvel::SdfFontAsset* font,
+                            bool dynamic = false) {
+        MapUI::MapSdfText* text = MakeText(parent, name, font);
+        text->isDynamicGroup = dynamic;
+        text->renderOrder = kTemplateOrder;
+        if (parent == world_) manager_->RootContainerAddChild(text);
+        text->SetText(value);
+        return text;
+    }
+    // An image in the live tree showing an 8 x 8 sprite of the atlas.
+    MapUI::MapImage* TreeImage(const std::string& name, Orvel::Texture2D* atlas) {
+        MapUI::MapImage* image = Image(world_, name);
+        image->curSprite = SpriteOf(atlas, {0, 0, 8, 8});
+        manager_->RootContainerAddChild(image);
+        return image;
+    }
+    void Sort() {
+        manager_->SetUiBatchingDirty();
+        Frame();
+    }
+};
+
+TEST_F(SortingTextTest, DynamicGroupTextsTakeAnOrderPerMaterialNumberedAfreshEachPass) {
+    MakeManager();
+    TestSupport::SyntheticFontOptions otherOptions;
+    otherOptions.name = "Other";
+    Orvel::SdfFontAsset* other = TestSupport::MakeSyntheticSdfFont(otherOptions);
+    AddFallbackFont({0x4E2D});
+    MapUI::MapSdfText* a = Text(world_, "a", "one", font_, true);
+    MapUI::MapSdfText* b = Text(world_, "b", "two\xE4\xB8\xAD", font_, true);
+    MapUI::MapSdfText* c = Text(world_, "c", "three", other, true);
+    MapUI::MapImage* image = TreeImage("image", Atlas());
+    Sort();
+    EXPECT_EQ(a->RenderingOrder(), 101);
+    EXPECT_EQ(b->RenderingOrder(), 101) << "the same font material";
+    EXPECT_EQ(ChildMesh(b, 1)->RenderingOrder(), 102) << "its child by its own material";
+    EXPECT_EQ(c->RenderingOrder(), 103);
+    EXPECT_EQ(c->GetRenderer()->sortingOrder(), 103);
+    EXPECT_EQ(image->RenderingOrder(), 301) << "dynamic texts take no place in the list";
+    EXPECT_EQ(manager_->_descendants.size(), 1u);
+
+    a->SetVisible(false);
+    b->SetVisible(false);
+    Sort();
+    EXPECT_EQ(c->RenderingOrder(), 101) << "numbered afresh";
+    EXPECT_EQ(a->RenderingOrder(), 101) << "a hidden text keeps its order";
+    EXPECT_EQ(ChildMesh(b, 1)->RenderingOrder(), 102);
+}
+
+TEST_F(SortingTextTest, AHiddenTextContributesNeitherItselfNorItsChildMeshes) {
+    MakeManager();
+    AddFallbackFont({0x4E2D});
+    Orvel::GameObject* hidden = Child(world_, "hidden", false);
+    auto* container = hidden->AddComponent<MapUI::Container>();
+    MapUI::MapSdfText* inHidden = Text(hidden, "in hidden", "a\xE4\xB8\xAD", font_);
+    manager_->RootContainerAddChild(container);
+    MapUI::MapSdfText* shown = Text(world_, "shown", "b\xE4\xB8\xAD", font_);
+    MapUI::MapSdfText* off = Text(world_, "off", "c\xE4\xB8\xAD", font_);
+    Frame();
+    off->SetVisible(false);
+    Sort();
+    EXPECT_EQ(shown->RenderingOrder(), 301);
+    EXPECT_EQ(ChildMesh(shown, 1)->RenderingOrder(), 302) << "right behind its text";
+    ASSERT_NE(ChildMesh(off, 1), nullptr);
+    EXPECT_EQ(off->RenderingOrder(), kTemplateOrder);
+    EXPECT_EQ(ChildMesh(off, 1)->RenderingOrder(), 0);
+    EXPECT_EQ(inHidden->RenderingOrder(), kTemplateOrder);
+    EXPECT_EQ(manager_->_descendants.size(), 2u);
+}
+
+TEST_F(SortingTextTest, AChildMeshCarriesItsTextsRectangleAndNeverPassesIt) {
+    MakeManager();
+    AddFallbackFont({0x4E2D});
+    Orvel::Texture2D* atlas = Atlas();
+    MapUI::MapImage* first = TreeImage("first", atlas);
+    first->transform()->SetLocalPosition({-1000, 0, 0});
+    MapUI::MapSdfText* text = Text(world_, "text", "a\xE4\xB8\xAD", font_);
+    MapUI::MapImage* second = TreeImage("second", atlas);
+    second->transform()->SetLocalPosition({1000, 0, 0});
+    Sort();
+    MapUI::MapText_SubMesh* child = ChildMesh(text, 1);
+    EXPECT_EQ(child->_batchingBounds, text->_batchingBounds);
+    EXPECT_EQ(first->RenderingOrder(), 301);
+    EXPECT_EQ(second->RenderingOrder(), 302);
+    EXPECT_EQ(text->RenderingOrder(), 303);
+    EXPECT_EQ(child->RenderingOrder(), 304);
+}
+
+TEST_F(SortingTextTest, TheRectangleCoversTheCharactersAsPlacedAfterAlignment) {
+    MakeManager();
+    MapUI::MapSdfText* far = Text(world_, "far", "abc", font_);
+    far->transform()->SetLocalPosition({-1000, 0, 0});
+    // Left of the origin: only the centred text's placed characters reach it.
+    MapUI::MapImage* left = Image(world_, "left");
+    left->curSprite = SpriteOf(Atlas(), {0, 0, 8, 8});
+    left->pivot = {0, 0};
+    left->size = {10, 400};
+    manager_->RootContainerAddChild(left);
+    left->transform()->SetLocalPosition({-30, -200, 0});
+    MapUI::MapSdfText* centred = MakeText(world_, "centred", font_);
+    centred->m_HorizontalAlignment = MapUI::HorizontalAlignmentOptions::Center;
+    manager_->RootContainerAddChild(centred);
+    centred->SetText("abc");
+    Sort();
+    const MapUI::Extents& placed = centred->m_cursor.m_placedMeshExtents;
+    EXPECT_LT(placed.min.x, -30);
+    EXPECT_FLOAT_EQ(centred->_batchingBounds[0], placed.min.x);
+    EXPECT_FLOAT_EQ(centred->_batchingBounds[2], placed.max.x);
+    EXPECT_GT(centred->GetWidth(), 0) << "the width keeps the extents before alignment";
+    EXPECT_EQ(far->RenderingOrder(), 301);
+    EXPECT_EQ(left->RenderingOrder(), 302);
+    EXPECT_EQ(centred->RenderingOrder(), 303) << "it overlaps the image and stays behind it";
 }
 
 }  // namespace

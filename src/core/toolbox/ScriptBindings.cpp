@@ -1,13 +1,19 @@
 #include "core/toolbox/ScriptBindings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "core/EngineObjectBinding.h"
+#include "core/EventBinding.h"
 #include "core/actions/ScriptBindings.h"
+#include "core/toolbox/ScrollListenerUtils.h"
 #include "core/toolbox/StringUtils.h"
+#include "engine/ui/ScrollRect.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
+#include "ui/scroll/CustomScrollRect.h"
 
 namespace {
 
@@ -26,9 +32,30 @@ void BindStringUtils(Lua::Env& env) {
         .staticFunction("FuzzySearch", static_cast<Long>(&StringUtils::FuzzySearch));
 }
 
+// Host.Utils.AddScrollListener(rect, fn) -> listener, and the other scroll
+// rectangle adapters; the listener is a Host.Utils.Vector2Listener that only
+// goes back to RemoveScrollListener.
+void BindScrollListeners(Lua::Env& env) {
+    using Utils::Vector2Listener;
+    using ForCustom =
+        std::shared_ptr<Vector2Listener> (*)(CustomScrollRect*, Lua::ListenerFunction);
+    using ForEngine =
+        std::shared_ptr<Vector2Listener> (*)(Orvel::ScrollRect*, Lua::ListenerFunction);
+    Lua::Class<Vector2Listener>(env, "Utils.Vector2Listener");
+    env.Bind("Host.Utils.AddScrollListener", static_cast<ForCustom>(&Utils::AddScrollListener))
+        .Bind("Host.Utils.AddScrollListener", static_cast<ForEngine>(&Utils::AddScrollListener))
+        .Bind("Host.Utils.RemoveScrollListener", &Utils::RemoveScrollListener)
+        .Bind("Host.Utils.ClearScrollListener", &Utils::ClearScrollListener)
+        .Bind("Host.Utils.AddPullDownReleaseListener", &Utils::AddPullDownReleaseListener)
+        .Bind("Host.Utils.AddPullUpReleaseListener", &Utils::AddPullUpReleaseListener)
+        .Bind("Host.Utils.ClearPullDownReleaseListener", &Utils::ClearPullDownReleaseListener)
+        .Bind("Host.Utils.ClearPullUpReleaseListener", &Utils::ClearPullUpReleaseListener);
+}
+
 }  // namespace
 
 void RegisterToolboxBindings(Lua::Env& env) {
     BindStringUtils(env);
+    BindScrollListeners(env);
     RegisterActionBindings(env);
 }

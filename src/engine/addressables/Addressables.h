@@ -51,6 +51,8 @@ class Material;
 class RenderPipelineAsset;
 class DataAsset;
 class Mesh;
+class SdfFontAsset;
+class SdfSettings;
 }  // namespace Orvel
 
 namespace Orvel::AddressableAssets {
@@ -94,6 +96,10 @@ constexpr const char* ResourceTypeOf() {
         return ResourceTypes::DataAsset;
     else if constexpr (std::is_same_v<T, Mesh>)
         return ResourceTypes::Mesh;
+    else if constexpr (std::is_same_v<T, SdfFontAsset>)
+        return ResourceTypes::SdfFontAsset;
+    else if constexpr (std::is_same_v<T, SdfSettings>)
+        return ResourceTypes::SdfSettings;
     else
         return "";  // Object: whatever the key holds
 }

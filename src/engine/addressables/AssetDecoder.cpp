@@ -18,6 +18,9 @@
 #include "engine/addressables/ResourceLocation.h"
 #include "engine/addressables/SpriteList.h"
 #include "engine/render/Mesh.h"
+#include "engine/text/SdfAssetFile.h"
+#include "engine/text/SdfFontAsset.h"
+#include "engine/text/SdfSettings.h"
 
 namespace Orvel::AddressableAssets {
 namespace {
@@ -251,6 +254,22 @@ Mesh* DecodeMesh(const EntryReader& in, DecodedAsset& out) {
     return mesh;
 }
 
+// A font or text settings with the fonts they name from the same bundle.
+template <class Read>
+Object* DecodeSdfAsset(const EntryReader& in, DecodedAsset& out, Read read) {
+    std::vector<Object*> made;
+    auto bytes = [&in](const std::string& name) { return in.Bytes(name); };
+    try {
+        Object* result = read(in.entry, bytes, made);
+        for (Object* obj : made) out.owned.emplace_back(obj);
+        return result;
+    } catch (...) {
+        // The message already names the entry at fault (a font may name others).
+        for (Object* obj : made) Object::Destroy(obj);
+        throw;
+    }
+}
+
 GameObject* DecodeTemplate(const EntryReader& in, Transform* parent, DecodedAsset& out) {
     out.tree = ObjectTreeJson::Parse(in.Text(in.entry));
     return Keep(out, ObjectTreeJson::Instantiate(*out.tree, parent, false));
@@ -306,6 +325,10 @@ DecodedAsset AssetDecoder::Decode(const ZipReader& bundle, const std::string& en
             out.result = DecodeDataAsset(in, out);
         } else if (want == ResourceTypes::Mesh) {
             out.result = DecodeMesh(in, out);
+        } else if (want == ResourceTypes::SdfFontAsset) {
+            out.result = DecodeSdfAsset(in, out, SdfAssetFile::ReadFont);
+        } else if (want == ResourceTypes::SdfSettings) {
+            out.result = DecodeSdfAsset(in, out, SdfAssetFile::ReadSettings);
         } else if (want == ResourceTypes::GameObject) {
             out.result = DecodeTemplate(in, templateParent, out);
         } else {

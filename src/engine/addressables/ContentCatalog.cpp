@@ -45,11 +45,12 @@ std::vector<std::string> Texts(const json& obj, const char* key, const std::stri
 
 bool KnownAssetType(const std::string& type) {
     static const std::set<std::string, std::less<>> known{
-        ResourceTypes::GameObject,  ResourceTypes::Sprite,
-        ResourceTypes::SpriteAtlas, ResourceTypes::Texture2D,
-        ResourceTypes::TextAsset,   ResourceTypes::Material,
-        ResourceTypes::Scene,       ResourceTypes::RenderPipelineAsset,
-        ResourceTypes::DataAsset,   ResourceTypes::Mesh};
+        ResourceTypes::GameObject,   ResourceTypes::Sprite,
+        ResourceTypes::SpriteAtlas,  ResourceTypes::Texture2D,
+        ResourceTypes::TextAsset,    ResourceTypes::Material,
+        ResourceTypes::Scene,        ResourceTypes::RenderPipelineAsset,
+        ResourceTypes::DataAsset,    ResourceTypes::Mesh,
+        ResourceTypes::SdfFontAsset, ResourceTypes::SdfSettings};
     return known.count(type) != 0;
 }
 

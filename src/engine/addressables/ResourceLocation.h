@@ -38,6 +38,8 @@ inline constexpr const char* RenderPipelineAsset = "RenderPipelineAsset";  // "*
 // companion entry of the same name plus ".bin".
 inline constexpr const char* DataAsset = "DataAsset";
 inline constexpr const char* Mesh = "Mesh";                        // "*.mesh.json"
+inline constexpr const char* SdfFontAsset = "SdfFontAsset";        // "*.sdffont"
+inline constexpr const char* SdfSettings = "SdfSettings";          // "*.sdfsettings"
 inline constexpr const char* AssetBundle = "AssetBundle";          // a bundle file
 inline constexpr const char* CatalogSettings = "CatalogSettings";  // "aa/settings.json"
 inline constexpr const char* ContentCatalog = "ContentCatalog";    // the content catalogue

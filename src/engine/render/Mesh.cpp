@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/World.h"
@@ -30,41 +31,63 @@ void Mesh::CheckChannel(size_t size, const char* channel) const {
                                 channel + " for " + std::to_string(vertices_.size()) + " vertices");
 }
 
-void Mesh::SetVertices(std::vector<Vector3> vertices) {
+template <class List>
+void Mesh::StoreVertices(List&& vertices) {
     CheckIndex(vertices.size(), indexFormat_);
-    for (const auto& triangles : subMeshes_)
-        for (int32_t i : triangles)
-            if (static_cast<size_t>(i) >= vertices.size())
-                throw std::invalid_argument("Mesh '" + GetName() + "': a triangle uses vertex " +
-                                            std::to_string(i) + " of " +
-                                            std::to_string(vertices.size()));
-    vertices_ = std::move(vertices);
+    // Triangles were checked against the old count: only fewer vertices can
+    // leave one pointing past the end.
+    if (vertices.size() < vertices_.size())
+        for (const auto& triangles : subMeshes_)
+            for (int32_t i : triangles)
+                if (static_cast<size_t>(i) >= vertices.size())
+                    throw std::invalid_argument("Mesh '" + GetName() +
+                                                "': a triangle uses vertex " + std::to_string(i) +
+                                                " of " + std::to_string(vertices.size()));
+    vertices_ = std::forward<List>(vertices);
     RecalculateBounds();
 }
 
-void Mesh::SetUV(std::vector<Vector2> uv) {
-    CheckChannel(uv.size(), "uv");
-    uv_ = std::move(uv);
+template <class List, class T>
+void Mesh::StoreChannel(std::vector<T>& channel, List&& values, const char* name) {
+    CheckChannel(values.size(), name);
+    channel = std::forward<List>(values);
 }
 
-void Mesh::SetUV2(std::vector<Vector2> uv2) {
-    CheckChannel(uv2.size(), "uv2");
-    uv2_ = std::move(uv2);
+void Mesh::SetVertices(const std::vector<Vector3>& vertices) {
+    StoreVertices(vertices);
 }
-
-void Mesh::SetColors(std::vector<Color> colors) {
-    CheckChannel(colors.size(), "colors");
-    colors_ = std::move(colors);
+void Mesh::SetVertices(std::vector<Vector3>&& vertices) {
+    StoreVertices(std::move(vertices));
 }
-
-void Mesh::SetNormals(std::vector<Vector3> normals) {
-    CheckChannel(normals.size(), "normals");
-    normals_ = std::move(normals);
+void Mesh::SetUV(const std::vector<Vector2>& uv) {
+    StoreChannel(uv_, uv, "uv");
 }
-
-void Mesh::SetTangents(std::vector<Vector4> tangents) {
-    CheckChannel(tangents.size(), "tangents");
-    tangents_ = std::move(tangents);
+void Mesh::SetUV(std::vector<Vector2>&& uv) {
+    StoreChannel(uv_, std::move(uv), "uv");
+}
+void Mesh::SetUV2(const std::vector<Vector2>& uv2) {
+    StoreChannel(uv2_, uv2, "uv2");
+}
+void Mesh::SetUV2(std::vector<Vector2>&& uv2) {
+    StoreChannel(uv2_, std::move(uv2), "uv2");
+}
+void Mesh::SetColors(const std::vector<Color>& colors) {
+    StoreChannel(colors_, colors, "colors");
+}
+void Mesh::SetColors(std::vector<Color>&& colors) {
+    StoreChannel(colors_, std::move(colors), "colors");
+}
+void Mesh::SetNormals(const std::vector<Vector3>& normals) {
+    StoreChannel(normals_, normals, "normals");
+}
+void Mesh::SetNormals(std::vector<Vector3>&& normals) {
+    StoreChannel(normals_, std::move(normals), "normals");
+}
+void Mesh::SetTangents(const std::vector<Vector4>& tangents) {
+    StoreChannel(tangents_, tangents, "tangents");
+}
+void Mesh::SetTangents(std::vector<Vector4>&& tangents) {
+    StoreChannel(tangents_, std::move(tangents), "tangents");
 }
 
 void Mesh::SetSubMeshCount(int32_t count) {
@@ -74,7 +97,8 @@ void Mesh::SetSubMeshCount(int32_t count) {
     subMeshes_.resize(static_cast<size_t>(count));
 }
 
-void Mesh::SetTriangles(std::vector<int32_t> triangles, int32_t submesh) {
+template <class List>
+void Mesh::StoreTriangles(List&& triangles, int32_t submesh) {
     if (submesh < 0 || submesh >= subMeshCount())
         throw std::out_of_range("Mesh '" + GetName() + "': no sub-mesh " + std::to_string(submesh) +
                                 " of " + std::to_string(subMeshCount()));
@@ -87,7 +111,14 @@ void Mesh::SetTriangles(std::vector<int32_t> triangles, int32_t submesh) {
             throw std::invalid_argument("Mesh '" + GetName() + "': index " + std::to_string(i) +
                                         " is outside the " + std::to_string(vertices_.size()) +
                                         " vertices");
-    subMeshes_[static_cast<size_t>(submesh)] = std::move(triangles);
+    subMeshes_[static_cast<size_t>(submesh)] = std::forward<List>(triangles);
+}
+
+void Mesh::SetTriangles(const std::vector<int32_t>& triangles, int32_t submesh) {
+    StoreTriangles(triangles, submesh);
+}
+void Mesh::SetTriangles(std::vector<int32_t>&& triangles, int32_t submesh) {
+    StoreTriangles(std::move(triangles), submesh);
 }
 
 const std::vector<int32_t>& Mesh::GetTriangles(int32_t submesh) const {
@@ -107,9 +138,14 @@ void Mesh::RecalculateBounds() {
         bounds_ = {};
         return;
     }
-    Bounds b(vertices_.front(), {});
-    for (const Vector3& v : vertices_) b.Encapsulate(v);
-    bounds_ = b;
+    // One pass over the corners, then one conversion to centre and extents:
+    // growing the box vertex by vertex would convert at every step.
+    Vector3 lo = vertices_.front(), hi = lo;
+    for (const Vector3& v : vertices_) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    bounds_.SetMinMax(lo, hi);
 }
 
 void Mesh::Clear() {

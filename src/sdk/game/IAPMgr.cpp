@@ -55,19 +55,9 @@ void AnswerBizInfo() {
     ZendriPayment::onBizInfoResponse(std::move(bizInfo));
 }
 
-bool IsInteger(const Lua::Value& value) {
-    if (value.Type() != LUA_TNUMBER) return false;
-    try {
-        value.As<int64_t>();
-        return true;
-    } catch (const Lua::TypeError&) {
-        return false;
-    }
-}
-
 // A number as the scripts would print it.
 std::string NumberText(const Lua::Value& value) {
-    if (IsInteger(value)) return std::to_string(value.As<int64_t>());
+    if (value.IsInteger()) return std::to_string(value.As<int64_t>());
     char text[32];
     std::snprintf(text, sizeof text, "%.14g", value.As<double>());
     return text;
@@ -77,7 +67,7 @@ std::string NumberText(const Lua::Value& value) {
 std::vector<std::string> ProductIds(const Lua::Table& pidList) {
     std::vector<std::string> ids;
     pidList.ForEach([&](const Lua::Value& key, const Lua::Value& value) {
-        if (!IsInteger(key)) return;
+        if (!key.IsInteger()) return;
         if (value.Type() == LUA_TSTRING) ids.push_back(value.As<std::string>());
         if (value.Type() == LUA_TNUMBER) ids.push_back(NumberText(value));
     });

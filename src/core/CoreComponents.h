@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the core components with the component factory: "vBindBehaviour".
+void RegisterCoreComponents();
