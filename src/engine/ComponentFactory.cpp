@@ -5,6 +5,8 @@
 #include <typeindex>
 
 #include "engine/MeshRenderer.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/ui/Button.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/StandaloneInputModule.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -80,6 +83,8 @@ Table& Makers() {
         Builtin<RawImage>(table, "RawImage");
         Builtin<Selectable>(table, "Selectable");
         Builtin<Button>(table, "Button");
+        Builtin<BoxCollider>(table, "BoxCollider");
+        Builtin<Slider>(table, "Slider");
         // A graphic adds the renderer it needs when it wakes; a file or a copy
         // naming one as well gets that one rather than a second.
         table["CanvasRenderer"] = {{},
@@ -99,6 +104,12 @@ Table& Makers() {
                                           {},
                                           {}};
         Names().emplace(typeid(StandaloneInputModule), "StandaloneInputModule");
+        table["SkinnedMeshRenderer"] = {
+            {},
+            [](GameObject* obj) -> Component* { return obj->AddComponent<SkinnedMeshRenderer>(); },
+            {},
+            {}};
+        Names().emplace(typeid(SkinnedMeshRenderer), "SkinnedMeshRenderer");
         return table;
     }();
     return makers;

@@ -13,6 +13,8 @@
 #include "engine/Screen.h"
 #include "engine/WorkerPool.h"
 #include "engine/World.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/UiFrame.h"
@@ -87,6 +89,8 @@ void Engine::Reset() {
     Screen::Reset();
     LayoutRebuilder::Reset();
     EventSystem::Reset();
+    Physics::Reset();
+    LayerMask::ResetNames();
     old.reset();
 }
 

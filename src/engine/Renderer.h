@@ -8,6 +8,7 @@
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/SortingLayer.h"
+#include "engine/render/MaterialPropertyBlock.h"
 
 namespace Orvel {
 
@@ -35,6 +36,13 @@ public:
     // reach this renderer only. Null while there is no shared material.
     Material* material();
 
+    // Per-draw values over the materials: the renderer keeps a copy of the
+    // block given; an empty block removes its values.
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { block_.AssignFrom(block); }
+    // Copies the renderer's values into block (empty when it has none).
+    void GetPropertyBlock(MaterialPropertyBlock& block) const { block.AssignFrom(block_); }
+    bool HasPropertyBlock() const { return !block_.isEmpty(); }
+
     int32_t sortingLayerID() const { return sortingLayerID_; }
     // An unknown id puts the renderer on the default layer.
     void SetSortingLayerID(int32_t id);
@@ -56,6 +64,7 @@ protected:
 private:
     Ref<Material> shared_;
     Ref<Material> instance_;
+    MaterialPropertyBlock block_;
     int32_t sortingLayerID_ = SortingLayer::kDefaultId;
     int32_t sortingOrder_ = 0;
 };

@@ -619,6 +619,9 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.TabAction.Curve",
                                "Host.TabAction.GetCurveFunc",
                                "Host.TabAction.easeInOutElastic",
+                               "Host.TabHelper.SetPosition",
+                               "Host.TabHelper.WorldObjMoveToUiPos",
+                               "Host.TabHelper.SetMaterialValueByKey",
                                "Host.Framework.StringUtils.FuzzySearch"})
         EXPECT_TRUE(members.count(member)) << member << " was not swept";
     EXPECT_GT(members.size(), 300u);

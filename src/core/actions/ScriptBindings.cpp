@@ -9,10 +9,23 @@
 
 #include <lua.hpp>
 
+#include "core/EngineObjectBinding.h"
+#include "core/EngineValueBinding.h"
 #include "core/actions/TabAction.h"
+#include "core/actions/TabHelper.h"
 #include "core/actions/TweenCallback.h"
 #include "core/actions/ValueSetter.h"
 #include "engine/AnimationCurve.h"
+#include "engine/Material.h"
+#include "engine/Renderer.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
 
@@ -149,6 +162,189 @@ std::shared_ptr<CSTab> Curve(TweenCallback callBack, float beginValue, float end
                             Number(ratio.value_or(1.0f), "ratio"));
 }
 
+// The targets the setters take, known to scripts by their engine names.
+// Their bases are the core's engine classes, named here too so that the
+// action library binds on its own as well as after the core (binding a class
+// again under the same name and base adds nothing).
+void BindSetterTargets(Lua::Env& env) {
+    Lua::Class<Orvel::Object>(env, "Orvel.Object");
+    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
+    Lua::Class<Orvel::Transform>(env, "Orvel.Transform").base<Orvel::Component>();
+    Lua::RegisterEngineClass<Orvel::RectTransform>();
+    Lua::RegisterEngineClass<Orvel::Image>();
+    Lua::RegisterEngineClass<Orvel::CanvasGroup>();
+    Lua::RegisterEngineClass<Orvel::Material>();
+    Lua::Class<Orvel::RectTransform>(env, "Orvel.RectTransform").base<Orvel::Transform>();
+    Lua::Class<Orvel::Image>(env, "Orvel.Image").base<Orvel::Component>();
+    Lua::Class<Orvel::CanvasGroup>(env, "Orvel.CanvasGroup").base<Orvel::Component>();
+    Lua::Class<Orvel::Material>(env, "Orvel.Material").base<Orvel::Object>();
+    Lua::RegisterEngineClass<Orvel::Renderer>();
+    Lua::RegisterEngineClass<Orvel::SkinnedMeshRenderer>();
+    Lua::RegisterEngineClass<Orvel::Slider>();
+    Lua::Class<Orvel::Renderer>(env, "Orvel.Renderer").base<Orvel::Component>();
+    Lua::Class<Orvel::SkinnedMeshRenderer>(env, "Orvel.SkinnedMeshRenderer")
+        .base<Orvel::Renderer>();
+    Lua::Class<Orvel::Slider>(env, "Orvel.Slider").base<Orvel::Component>();
+    Lua::Class<Orvel::MaterialPropertyBlock>(env, "Orvel.MaterialPropertyBlock").ctor<>();
+}
+
+Orvel::Vector3 Number(Orvel::Vector3 v, const char* name) {
+    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
+        throw std::invalid_argument(std::string(name) + " holds NaN");
+    return v;
+}
+
+Orvel::Vector4 Number(Orvel::Vector4 v, const char* name) {
+    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w))
+        throw std::invalid_argument(std::string(name) + " holds NaN");
+    return v;
+}
+
+Orvel::Quaternion Number(Orvel::Quaternion q, const char* name) {
+    if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w))
+        throw std::invalid_argument(std::string(name) + " holds NaN");
+    return q;
+}
+
+// A 4-vector as a table {x, y, z, w}.
+Orvel::Vector4 Vector4Of(const Lua::Table& table) {
+    return Number(Orvel::Vector4{table.Get<float>("x"), table.Get<float>("y"),
+                                 table.Get<float>("z"), table.Get<float>("w")},
+                  "target");
+}
+
+// A vector crosses as a table, so the table form and the target-vector form
+// are one; x, y, z given as numbers are the target too. A UI camera may be
+// nil (an overlay canvas). NaN in a value would reach the object's transform
+// on every call: refused, naming the argument.
+void BindTabHelper(Lua::Env& env) {
+    using H = TabHelper;
+    using Orvel::Quaternion;
+    using Orvel::RectTransform;
+    using Orvel::Transform;
+    using Orvel::Vector3;
+    using Camera = std::optional<Orvel::Camera*>;
+    auto ui = [](const Camera& camera) { return camera.value_or(nullptr); };
+    auto xyz = [](float x, float y, float z) { return Number(Vector3{x, y, z}, "x, y, z"); };
+    Lua::Class<TabHelper>(env, "TabHelper")
+        .staticFunction("SetMaterialColor",
+                        [](Orvel::Material* m, std::string name) {
+                            return H::SetMaterialColor(m, std::move(name));
+                        })
+        .staticFunction("SetMaterialColor",
+                        [](Orvel::Renderer* r, std::shared_ptr<Orvel::MaterialPropertyBlock> block,
+                           std::string name) {
+                            return H::SetMaterialColor(r, std::move(block), std::move(name));
+                        })
+        .staticFunction("SetSliderValue", &H::SetSliderValue)
+        .staticFunction("SetFillAmount", &H::SetFillAmount)
+        .staticFunction("SetMaterialValueByKey",
+                        [](Orvel::SkinnedMeshRenderer* r, std::string name, const Lua::Table& to) {
+                            return H::SetMaterialValueByKey(r, std::move(name), Vector4Of(to));
+                        })
+        .staticFunction("SetImageAlpha", &H::SetImageAlpha)
+        .staticFunction("SetScale", &H::SetScale)
+        .staticFunction("SetCanvasGroup", &H::SetCanvasGroup)
+        .staticFunction(
+            "SetDirection",
+            [](Transform* t, Vector3 d) { return H::SetDirection(t, Number(d, "direction")); })
+        .staticFunction("SetDirection",
+                        [](Transform* t, Quaternion r, Quaternion to) {
+                            return H::SetDirection(t, r, Number(to, "targetRotation"));
+                        })
+        .staticFunction(
+            "SetPosition",
+            [](Transform* t, Vector3 to) { return H::SetPosition(t, Number(to, "target")); })
+        .staticFunction("SetPosition",
+                        [](Transform* t, Vector3 from, Vector3 to) {
+                            return H::SetPosition(t, Number(from, "start"), Number(to, "target"));
+                        })
+        .staticFunction("SetPositionX",
+                        [](Transform* t, float from, float to) {
+                            return H::SetPositionX(t, Number(from, "beginX"),
+                                                   Number(to, "targetX"));
+                        })
+        .staticFunction(
+            "SetLocalPositionX",
+            [](Transform* t, float to) { return H::SetLocalPositionX(t, Number(to, "targetX")); })
+        .staticFunction(
+            "SetLocalPositionY",
+            [](Transform* t, float to) { return H::SetLocalPositionY(t, Number(to, "targetY")); })
+        .staticFunction(
+            "SetLocalPosition",
+            [](Transform* t, Vector3 to) { return H::SetLocalPosition(t, Number(to, "target")); })
+        .staticFunction("SetLocalPosition",
+                        [xyz](Transform* t, float x, float y, float z) {
+                            return H::SetLocalPosition(t, xyz(x, y, z));
+                        })
+        .staticFunction("SetLocalPosition",
+                        [](Transform* t, Vector3 from, Vector3 to) {
+                            return H::SetLocalPosition(t, Number(from, "start"),
+                                                       Number(to, "target"));
+                        })
+        .staticFunction(
+            "SetFoward",
+            [](Transform* t, Vector3 f) { return H::SetFoward(t, Number(f, "forward")); })
+        .staticFunction("SetAnchoredPosition",
+                        [](RectTransform* r, Vector3 to) {
+                            return H::SetAnchoredPosition(r, Number(to, "target"));
+                        })
+        .staticFunction("SetAnchoredPosition",
+                        [xyz](RectTransform* r, float x, float y, float z) {
+                            return H::SetAnchoredPosition(r, xyz(x, y, z));
+                        })
+        .staticFunction("SetAnchoredPosition",
+                        [](RectTransform* r, Vector3 from, Vector3 to) {
+                            return H::SetAnchoredPosition(r, Number(from, "start"),
+                                                          Number(to, "target"));
+                        })
+        .staticFunction("SetLocalEulerAngles",
+                        [](Transform* t, Vector3 from, Vector3 to) {
+                            return H::SetLocalEulerAngles(t, Number(from, "start"),
+                                                          Number(to, "target"));
+                        })
+        .staticFunction("SetEulerAngles",
+                        [](Transform* t, Vector3 from, Vector3 to) {
+                            return H::SetEulerAngles(t, Number(from, "start"),
+                                                     Number(to, "target"));
+                        })
+        .staticFunction("MoveToTarget",
+                        [](Transform* target, Transform* t) { return H::MoveToTarget(target, t); })
+        .staticFunction("MoveToTarget",
+                        [](Transform* target, Transform* t, Vector3 from) {
+                            return H::MoveToTarget(target, t, Number(from, "start"));
+                        })
+        .staticFunction("MoveToTargetAndOffset",
+                        [](Transform* target, Transform* t, Vector3 offset) {
+                            return H::MoveToTargetAndOffset(target, t, Number(offset, "offset"));
+                        })
+        .staticFunction("MoveTowardsMidPoint",
+                        [](Transform* a, Transform* b, Transform* t) {
+                            return H::MoveTowardsMidPoint(a, b, t);
+                        })
+        .staticFunction("MoveTowardsMidPoint",
+                        [](Transform* a, Transform* b, Transform* t, Vector3 offset) {
+                            return H::MoveTowardsMidPoint(a, b, t, Number(offset, "offset"));
+                        })
+        .staticFunction("UIMoveToPosition",
+                        [ui](Vector3 point, Transform* t, Camera camera) {
+                            return H::UIMoveToPosition(Number(point, "worldPoint"), t, ui(camera));
+                        })
+        .staticFunction("UIMoveToWorldPosition",
+                        [ui](Vector3 from, Vector3 to, Transform* t, Camera camera) {
+                            return H::UIMoveToWorldPosition(Number(from, "from"), Number(to, "to"),
+                                                            t, ui(camera));
+                        })
+        .staticFunction("UIRotateToAngle",
+                        [](Vector3 from, Vector3 to, Transform* t) {
+                            return H::UIRotateToAngle(Number(from, "from"), Number(to, "to"), t);
+                        })
+        .staticFunction("WorldObjMoveToUiPos",
+                        [ui](RectTransform* target, Transform* t, Camera camera) {
+                            return H::WorldObjMoveToUiPos(target, t, ui(camera));
+                        });
+}
+
 }  // namespace
 
 void RegisterActionBindings(Lua::Env& env) {
@@ -166,4 +362,6 @@ void RegisterActionBindings(Lua::Env& env) {
         .staticFunction("Tween", &Tween)
         .staticFunction("Curve", &Curve);
     BindCurveType(env);
+    BindSetterTargets(env);
+    BindTabHelper(env);
 }

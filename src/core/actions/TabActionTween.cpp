@@ -17,6 +17,16 @@ float MinOrSecond(float value, float limit) {
     return value < limit ? value : limit;
 }
 
+// The last report ends the action. When the callback fails on it (a setter
+// whose target is gone) the failure goes to the task's error callback first,
+// and the next step ends the action instead of running on past its end.
+void ReportThenEnd(const TweenCallback& callBack, float value, CSTab& task, bool& ended,
+                   bool last) {
+    ended = last;
+    if (callBack) callBack(value);
+    if (last) task.stop();
+}
+
 struct TweenState {
     TweenCallback callBack;
     float beginValue = 0;
@@ -24,18 +34,21 @@ struct TweenState {
     float duration = 0;
     TabAction::CurveFunc curveFunc = nullptr;
     float curTime = 0;
+    bool ended = false;
 };
 
 void TweenStart(TweenState& state, CSTab&) {
     state.curTime = 0;
+    state.ended = false;
 }
 
 void TweenUpdate(TweenState& state, CSTab& task, float step) {
+    if (state.ended) return task.stop();
     state.curTime += step;
     float k = MinOrSecond(state.curTime / state.duration, 1.0f);
     if (state.curveFunc) k = state.curveFunc(k);
-    if (state.callBack) state.callBack(state.beginValue + k * (state.endValue - state.beginValue));
-    if (state.curTime >= state.duration) task.stop();
+    ReportThenEnd(state.callBack, state.beginValue + k * (state.endValue - state.beginValue), task,
+                  state.ended, state.curTime >= state.duration);
 }
 
 struct CurveState {
@@ -46,6 +59,7 @@ struct CurveState {
     float ratio = 1;
     float curTime = 0;
     float curveTime = 0;
+    bool ended = false;
 };
 
 const Orvel::AnimationCurve& CurveOf(const CurveState& state) {
@@ -59,15 +73,17 @@ void CurveStart(CurveState& state, CSTab&) {
         for (const Orvel::Keyframe& key : curve.keys())
             state.curveTime = std::max(state.curveTime, key.time);
     state.curTime = 0;
+    state.ended = false;
 }
 
 void CurveUpdate(CurveState& state, CSTab& task, float step) {
+    if (state.ended) return task.stop();
     const Orvel::AnimationCurve& curve = CurveOf(state);
     state.curTime += step;
     const float t = MinOrSecond(state.curTime / state.ratio, state.curveTime);
     const float v = curve.Evaluate(t);
-    if (state.callBack) state.callBack(state.beginValue + v * (state.endValue - state.beginValue));
-    if (t >= state.curveTime) task.stop();
+    ReportThenEnd(state.callBack, state.beginValue + v * (state.endValue - state.beginValue), task,
+                  state.ended, t >= state.curveTime);
 }
 
 }  // namespace

@@ -19,6 +19,14 @@ public:
     float GetFloat(std::string_view name) const;
     void SetVector(std::string_view name, Vector4 value);
     Vector4 GetVector(std::string_view name) const;
+    // A colour is kept as the vector (r, g, b, a) under its name.
+    void SetColor(std::string_view name, Color value) {
+        SetVector(name, {value.r, value.g, value.b, value.a});
+    }
+    Color GetColor(std::string_view name) const {
+        const Vector4 v = GetVector(name);
+        return {v.x, v.y, v.z, v.w};
+    }
     // Copies the values.
     void SetFloatArray(std::string_view name, std::span<const float> values);
     // Valid until the array is set again, the block is cleared or destroyed.

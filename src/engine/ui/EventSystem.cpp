@@ -71,6 +71,14 @@ EventSystem::~EventSystem() {
     std::erase(State().enabled, this);
 }
 
+GameObject* EventSystem::currentSelectedGameObject() const {
+    return selected_.Get();
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* selected) {
+    selected_ = selected;
+}
+
 EventSystem* EventSystem::current() {
     const auto& enabled = State().enabled;
     return enabled.empty() ? nullptr : enabled.front();

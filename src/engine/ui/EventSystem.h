@@ -56,6 +56,11 @@ public:
     // The enabled input module on this object, or null.
     StandaloneInputModule* currentInputModule() const;
 
+    // The object the system has selected, or null (also once it is destroyed).
+    GameObject* currentSelectedGameObject() const;
+    // Selects the object (null: none).
+    void SetSelectedGameObject(GameObject* selected);
+
     // Clears the list, appends the hits of every raycaster, and sorts them
     // front to back: between raycasters by sort order priority and render
     // order priority (higher first), then by sorting layer and order (higher
@@ -90,6 +95,7 @@ public:
 
 private:
     int32_t pixelDragThreshold_ = 10;
+    Ref<GameObject> selected_;
     std::vector<RaycastResult> sortBuffer_;
 };
 

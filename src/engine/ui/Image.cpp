@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +41,11 @@ void Image::SetType(Type type) {
     if (type == type_) return;
     type_ = type;
     SetAllDirty();
+}
+
+void Image::SetFillAmount(float amount) {
+    if (std::isnan(amount)) throw std::invalid_argument("Image: the fill amount must be a number");
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
 }
 
 void Image::SetPreserveAspect(bool preserve) {

@@ -33,6 +33,10 @@ public:
     void SetType(Type type);
     bool preserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool preserve);
+    // How much of the image is filled, 0 to 1 (default 1); values outside are
+    // clamped and NaN is refused (std::invalid_argument).
+    float fillAmount() const { return fillAmount_; }
+    void SetFillAmount(float amount);
 
     // The sprite's pixels per unit over the canvas's reference pixels per
     // unit (100 outside a canvas); 1 without a sprite.
@@ -67,6 +71,7 @@ private:
     Ref<Sprite> sprite_;
     Type type_ = Type::Simple;
     bool preserveAspect_ = false;
+    float fillAmount_ = 1;
 };
 
 }  // namespace Orvel

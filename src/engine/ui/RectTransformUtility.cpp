@@ -43,9 +43,18 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect,
                                                         Vector2 screenPoint, const Camera* cam) {
+    return RectangleContainsScreenPoint(rect, screenPoint, cam, Vector4{});
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect,
+                                                        Vector2 screenPoint, const Camera* cam,
+                                                        Vector4 offset) {
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, cam, local)) return false;
-    return rect->rect().Contains(local);
+    const Rect r = rect->rect();
+    const Rect padded{r.x + offset.x, r.y + offset.y, r.width - offset.x - offset.z,
+                      r.height - offset.y - offset.w};
+    return padded.Contains(local);
 }
 
 Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* cam, Vector3 worldPoint) {

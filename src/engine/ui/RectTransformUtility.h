@@ -27,6 +27,10 @@ public:
     // The point lies in the rect (min edges inclusive, max edges exclusive).
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
                                              const Camera* cam = nullptr);
+    // The same with the rect padded inwards by offset: x from the left, y from
+    // the bottom, z from the right, w from the top (negative values grow it).
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
+                                             const Camera* cam, Vector4 offset);
     // With no camera the world point's x and y.
     static Vector2 WorldToScreenPoint(const Camera* cam, Vector3 worldPoint);
 };

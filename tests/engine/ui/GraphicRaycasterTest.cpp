@@ -281,3 +281,28 @@ TEST_F(RectTransformUtilityTest, EdgeOnRectsAndNullRectsContainNothing) {
 }
 
 }  // namespace
+
+TEST_F(RectTransformUtilityTest, PaddingMovesEachEdgeOnItsOwn) {
+    // Spans 690..790 by 360..460 on the screen.
+    auto* rect = Box("Padded", {100, 50})->rectTransform();
+    Frames(1);
+    struct Case {
+        Vector4 offset;
+        Vector2 point;
+        bool inside;
+    };
+    const Vector4 pad{10, 5, 20, 15};  // left, bottom, right, top
+    const Vector4 grow{-10, -10, -10, -10};
+    for (const Case& k :
+         {Case{pad, {700, 365}, true}, Case{pad, {699, 380}, false}, Case{pad, {740, 364}, false},
+          Case{pad, {769, 394}, true}, Case{pad, {770, 380}, false}, Case{pad, {740, 444.9f}, true},
+          Case{pad, {740, 445}, false}, Case{grow, {680, 350}, true}, Case{grow, {799, 419}, true},
+          Case{grow, {800, 380}, false}, Case{{}, {690, 360}, true}, Case{{}, {790, 380}, false}}) {
+        SCOPED_TRACE(testing::Message() << k.point.x << ", " << k.point.y);
+        EXPECT_EQ(
+            RectTransformUtility::RectangleContainsScreenPoint(rect, k.point, nullptr, k.offset),
+            k.inside);
+    }
+    EXPECT_FALSE(
+        RectTransformUtility::RectangleContainsScreenPoint(nullptr, {740, 380}, nullptr, grow));
+}
