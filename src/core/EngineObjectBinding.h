@@ -120,6 +120,33 @@ struct Stack<EngineObject> {
     static const char* Name(lua_State*) { return "engine object"; }
 };
 
+// An engine object an argument may do without: nil, and an object destroyed
+// meanwhile, both arrive as null, and the member says what takes its place
+// (or answers for it). Not an optional argument: the forms of one member
+// that differ by their number of arguments need the nil passed.
+template <class T>
+requires std::derived_from<T, Orvel::Object>
+struct Missable {
+    T* object = nullptr;
+};
+
+template <class T>
+struct Stack<Missable<T>> {
+    static Fail Get(lua_State* L, int index, Missable<T>& out) {
+        out.object = nullptr;
+        if (lua_isnoneornil(L, index)) return Fail::None;
+        T* object = nullptr;
+        const Fail f = Stack<T*>::Get(L, index, object);
+        if (f == Fail::Destroyed) return Fail::None;
+        if (f == Fail::None) out.object = object;
+        return f;
+    }
+    static int Match(lua_State* L, int index) {
+        return lua_isnoneornil(L, index) ? 2 : Stack<T*>::Match(L, index);
+    }
+    static const char* Name(lua_State* L) { return Stack<T*>::Name(L); }
+};
+
 // A component type as a script names it: the class table of a bound
 // component class (Host.Orvel.Camera), or the class's name, whole
 // ("Orvel.Camera") or its last part ("Camera"). Any table or text converts;

@@ -3,6 +3,7 @@
 //   Vector2 {x, y}, Vector3 {x, y, z}, Quaternion {x, y, z, w},
 //   Rect {x, y, width, height}, Ray {origin = {x, y, z}, direction = {x, y, z}},
 //   Plane {normal = {x, y, z}, distance},
+//   Bounds {center = {x, y, z}, size = {x, y, z}},
 //   Keyframe {time, value, inTangent, outTangent} (tangents 0 when left out).
 // Reading takes the fields raw (no metamethods run) and wants every field a
 // number; NaN and the infinities pass, as for any floating parameter.
@@ -200,6 +201,28 @@ struct Stack<Orvel::Plane> {
     }
     static int Match(lua_State* L, int index) { return detail::MatchTable(L, index); }
     static const char* Name(lua_State*) { return "Plane table {normal, distance}"; }
+};
+
+template <>
+struct Stack<Orvel::Bounds> {
+    static void Push(lua_State* L, const Orvel::Bounds& bounds) {
+        lua_createtable(L, 0, 2);
+        Stack<Orvel::Vector3>::Push(L, bounds.center);
+        lua_setfield(L, -2, "center");
+        Stack<Orvel::Vector3>::Push(L, bounds.size());
+        lua_setfield(L, -2, "size");
+    }
+    static Fail Get(lua_State* L, int index, Orvel::Bounds& out) {
+        if (!lua_istable(L, index)) return Fail::Type;
+        index = lua_absindex(L, index);
+        Orvel::Vector3 center, size;
+        if (Fail f = detail::ReadValueField(L, index, "center", center); f != Fail::None) return f;
+        if (Fail f = detail::ReadValueField(L, index, "size", size); f != Fail::None) return f;
+        out = Orvel::Bounds(center, size);
+        return Fail::None;
+    }
+    static int Match(lua_State* L, int index) { return detail::MatchTable(L, index); }
+    static const char* Name(lua_State*) { return "Bounds table {center, size}"; }
 };
 
 }  // namespace Lua

@@ -45,6 +45,7 @@ void RegisterEventBindings(Lua::Env& env) {
     Lua::BindEvent<>(env, "Orvel.Events.Event");
     Lua::BindEvent<Orvel::Vector2>(env, "Orvel.Events.Event_Vector2");
     Lua::BindEvent<float>(env, "Orvel.Events.Event_float");
+    Lua::BindEvent<int32_t>(env, "Orvel.Events.Event_int");
     Lua::BindEvent<Orvel::PointerEventData&>(env, "Orvel.Events.Event_PointerEventData");
     BindSelectable(env);
     BindButton(env);

@@ -8,6 +8,7 @@
 //   Orvel.Events.Event                   Orvel::Event<>
 //   Orvel.Events.Event_Vector2           Orvel::Event<Orvel::Vector2>
 //   Orvel.Events.Event_float             Orvel::Event<float>
+//   Orvel.Events.Event_int               Orvel::Event<int32_t>
 //   Orvel.Events.Event_PointerEventData  Orvel::Event<Orvel::PointerEventData&>
 // each with
 //   ev:AddListener(fn)       adds fn as a run-time listener; twice adds it twice

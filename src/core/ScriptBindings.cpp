@@ -1,8 +1,9 @@
 // What the scripts see of the core foundations, under Host: Common.Log,
 // GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, HostSendMsgToLua,
 // the engine objects they are handed (Orvel.Object, GameObject, Component,
-// Transform and Camera), the curves they make (Orvel.AnimationCurve) and,
-// through core/tasks, the task classes.
+// Transform and Camera), physics ray casts, layer masks and sliders
+// (core/PhysicsBinding.h, core/SliderBinding.h), the curves they make
+// (Orvel.AnimationCurve) and, through core/tasks, the task classes.
 #include "core/ScriptBindings.h"
 
 #include <array>
@@ -28,6 +29,8 @@
 #include "core/LogArgument.h"
 #include "core/OrvelEngineObjectExtension.h"
 #include "core/OrvelUtils.h"
+#include "core/PhysicsBinding.h"
+#include "core/SliderBinding.h"
 #include "core/tasks/ScriptBindings.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Application.h"
@@ -185,6 +188,8 @@ void RegisterCoreBindings(Lua::Env& env) {
     BindLog(env);
     RegisterEngineObjectBindings(env);
     RegisterEventBindings(env);
+    RegisterPhysicsBindings(env);
+    RegisterSliderBindings(env);
     BindGameLogToFile(env);
     BindSwitches(env);
     RegisterTaskBindings(env);
@@ -225,38 +230,6 @@ Quaternion NotNaN(Quaternion q, const char* what) {
     return q;
 }
 
-// The script's object as it is, destroyed or not: the one conversion that
-// lets a destroyed object answer instead of raising.
-struct PossiblyDestroyed {
-    bool isNull = true;
-};
-
-}  // namespace
-
-namespace Lua {
-
-template <>
-struct Stack<PossiblyDestroyed> {
-    static Fail Get(lua_State* L, int index, PossiblyDestroyed& out) {
-        if (lua_isnoneornil(L, index)) return Fail::None;
-        void* object = nullptr;
-        const Fail f = detail::ToObject(L, index, detail::KeyOf<Orvel::Object>(), &object, nullptr);
-        if (f != Fail::None && f != Fail::Destroyed) return f;
-        out.isNull = f == Fail::Destroyed;
-        return Fail::None;
-    }
-    static int Match(lua_State* L, int index) {
-        return lua_isnoneornil(L, index)
-                   ? 2
-                   : detail::MatchObject(L, index, detail::KeyOf<Orvel::Object>());
-    }
-    static const char* Name(lua_State*) { return "Orvel.Object"; }
-};
-
-}  // namespace Lua
-
-namespace {
-
 // obj:IsNull() on every engine object. A method proper would refuse a
 // destroyed self, so the function takes its object as a plain argument and
 // sits in the class's methods, where every derived class finds it.
@@ -266,9 +239,10 @@ void BindIsNull(Lua::Env& env) {
     lua_State* L = core.State();
     Lua::detail::StackRestore restore(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, info->methodsRef);
-    Lua::detail::BindCallable(
-        L, lua_gettop(L), "IsNull", info->name + ".IsNull",
-        Lua::detail::MakeStatic([](PossiblyDestroyed object) { return object.isNull; }));
+    Lua::detail::BindCallable(L, lua_gettop(L), "IsNull", info->name + ".IsNull",
+                              Lua::detail::MakeStatic([](Lua::Missable<Orvel::Object> object) {
+                                  return object.object == nullptr;
+                              }));
 }
 
 void BindObject(Lua::Env& env) {

@@ -6,6 +6,7 @@
 
 #include "engine/MeshRenderer.h"
 #include "engine/SkinnedMeshRenderer.h"
+#include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
@@ -110,6 +111,12 @@ Table& Makers() {
             {},
             {}};
         Names().emplace(typeid(SkinnedMeshRenderer), "SkinnedMeshRenderer");
+        table["Animator"] = {
+            {},
+            [](GameObject* obj) -> Component* { return obj->AddComponent<Animator>(); },
+            {},
+            {}};
+        Names().emplace(typeid(Animator), "Animator");
         return table;
     }();
     return makers;

@@ -169,6 +169,15 @@ Component* GameObject::FindInHierarchy(bool (*match)(const Component*),
     return nullptr;
 }
 
+void GameObject::CollectInHierarchy(bool (*match)(const Component*), bool includeInactive,
+                                    std::vector<Component*>& out) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (Component* c : components_)
+        if (match(c)) out.push_back(c);
+    for (Transform* child : transform_->children())
+        child->gameObject()->CollectInHierarchy(match, includeInactive, out);
+}
+
 void GameObject::RefreshActive() {
     const Transform* parent = transform_->parent();
     const bool active = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);

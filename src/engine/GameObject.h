@@ -108,6 +108,17 @@ public:
                             includeInactive);
         return dynamic_cast<T*>(c);
     }
+    // Every component of type T in the same order.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<Component*> matches;
+        CollectInHierarchy([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
+                           includeInactive, matches);
+        std::vector<T*> found;
+        found.reserve(matches.size());
+        for (Component* c : matches) found.push_back(dynamic_cast<T*>(c));
+        return found;
+    }
     // Components in the order they were added; the Transform comes first.
     const std::vector<Component*>& components() const { return components_; }
 
@@ -127,6 +138,8 @@ private:
     // Puts the transform in the place of the current one, which it takes over.
     void ReplaceTransform(std::unique_ptr<Transform> replacement);
     Component* FindInHierarchy(bool (*match)(const Component*), bool includeInactive) const;
+    void CollectInHierarchy(bool (*match)(const Component*), bool includeInactive,
+                            std::vector<Component*>& out) const;
 
     void Teardown() override;
     // Recomputes activeInHierarchy below a changed parent or flag and runs

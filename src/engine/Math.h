@@ -137,6 +137,10 @@ struct Rect {
     Vector2 center() const { return {x + width / 2, y + height / 2}; }
     // Min edges inclusive, max edges exclusive, so tiled rects never share a point.
     bool Contains(Vector2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+    // The two share an area: rects that only touch at an edge do not overlap.
+    bool Overlaps(Rect other) const {
+        return other.xMax() > x && other.x < xMax() && other.yMax() > y && other.y < yMax();
+    }
     friend bool operator==(Rect, Rect) = default;
 };
 

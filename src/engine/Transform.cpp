@@ -68,6 +68,25 @@ int32_t Transform::GetSiblingIndex() const {
     return static_cast<int32_t>(it - roots.begin());
 }
 
+void Transform::SetSiblingIndex(int32_t index) {
+    if (!parent_ || IsDying()) return;
+    auto& siblings = parent_->children_;
+    const auto from = std::find(siblings.begin(), siblings.end(), this);
+    const int32_t last = static_cast<int32_t>(siblings.size()) - 1;
+    const auto to = siblings.begin() + std::clamp(index, 0, last);
+    if (from == to) return;
+    if (from < to)
+        std::rotate(from, from + 1, to + 1);
+    else
+        std::rotate(to, from, from + 1);
+    MarkChanged();
+    parent_->RaiseOnBehaviours(false, &Behaviour::OnTransformChildrenChanged);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(parent_->childCount() - 1);
+}
+
 void Transform::RemoveChild(Transform* child) {
     std::erase(children_, child);
 }

@@ -31,6 +31,11 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     Transform* root() const;
     int32_t GetSiblingIndex() const;
+    // Moves the object to that place among its parent's children (clamped
+    // to the first and the last place); a root object stays where it is.
+    void SetSiblingIndex(int32_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
 
     Vector3 localPosition() const { return localPosition_; }
     // A RectTransform moves its anchored position with it.

@@ -18,6 +18,7 @@
 #include "sdk/game/Account.h"
 #include "sdk/game/IAPMgr.h"
 #include "sdk/game/IMCallBack.h"
+#include "ui/camera/CameraComponents.h"
 #include "ui/input/InputComponents.h"
 #include "ui/layout/ListLayoutComponents.h"
 #include "ui/scroll/ScrollComponents.h"
@@ -59,6 +60,7 @@ void RegisterGameComponents() {
     RegisterWorldMapComponents();
     RegisterListLayoutComponents();
     RegisterInputComponents();
+    RegisterCameraComponents();
     RegisterScrollComponents();
     MapUI::RegisterMapUIComponents();
     RegisterCoreComponents();

@@ -16,6 +16,8 @@
 #include "core/EngineObjectBinding.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/rendering/ScriptableRenderContext.h"
 #include "engine/rendering/ScriptableRenderer.h"
@@ -24,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
 #include "game/GameFlowFixture.h"
 #include "graphics/passes/ScriptRenderObjects.h"
 #include "sdk/core/AnalyticsEcho.h"
@@ -36,6 +39,9 @@
 #include "ui/input/InputExt.h"
 #include "ui/input/ItemOnDrag.h"
 #include "ui/input/UIPointerEvent.h"
+#include "ui/layout/CustomLayoutSize.h"
+#include "ui/layout/CustomVerticalLayoutGroup.h"
+#include "ui/scroll/CustomScroll.h"
 #include "ui/scroll/CustomScrollRect.h"
 #include "ui/scroll/ScrollHeader.h"
 #include "worldmap/SceneViewManager.h"
@@ -430,6 +436,32 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     Orvel::GameObject* button = Orvel::GameObject::Create("JunkButton");
     button->AddComponent<Orvel::RectTransform>();
     sweep.Get<Lua::Function>("adopt").Call(button->AddComponent<Orvel::Button>());
+    // A slider and a collider; the collider also as its base class, whose
+    // members it carries.
+    Orvel::GameObject* controls = Orvel::GameObject::Create("JunkControls");
+    sweep.Get<Lua::Function>("adopt").Call(controls->AddComponent<Orvel::Slider>());
+    auto* collider = controls->AddComponent<Orvel::BoxCollider>();
+    sweep.Get<Lua::Function>("adopt").Call(collider);
+    sweep.Get<Lua::Function>("adopt").Call(static_cast<Orvel::Collider*>(collider));
+    // A recycling list of one template over a column, showing a few items,
+    // with an item record and a size record of its own.
+    Orvel::GameObject* recycling = Orvel::GameObject::Create("JunkRecycling");
+    recycling->SetActive(false);
+    auto* recyclingContent =
+        Orvel::GameObject::Create("JunkRecyclingContent")->AddComponent<Orvel::RectTransform>();
+    recyclingContent->SetParent(recycling->AddComponent<Orvel::RectTransform>(), false);
+    recyclingContent->gameObject()->AddComponent<CustomVerticalLayoutGroup>();
+    recycling->AddComponent<Orvel::ScrollRect>()->SetContent(recyclingContent);
+    auto* recyclingList = recycling->AddComponent<CustomScroll>();
+    Orvel::GameObject* recyclingItem = Orvel::GameObject::Create("JunkRecyclingItem");
+    recyclingItem->AddComponent<Orvel::RectTransform>()->SetSizeDelta({100, 40});
+    recyclingItem->transform()->SetParent(recycling->transform());
+    recyclingList->itemRescources.emplace_back(recyclingItem);
+    recycling->SetActive(true);
+    recyclingList->RefreshScroll(5);
+    sweep.Get<Lua::Function>("adopt").Call(recyclingList);
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<CustomScroll::ItemInfo>());
+    sweep.Get<Lua::Function>("adopt").Call(std::make_shared<CustomLayoutSize>());
     sweep.Get<Lua::Function>("members").Call();
     Frames(3);  // what the calls started or stored runs, callbacks that raise included
     sweep.Get<Lua::Function>("dispose").Call();
@@ -438,9 +470,11 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     Orvel::Object::DestroyImmediate(store);
     Orvel::Object::DestroyImmediate(chat);
     Orvel::Object::DestroyImmediate(pointer);
+    Orvel::Object::DestroyImmediate(recycling);
     Orvel::Object::DestroyImmediate(list);
     Orvel::Object::DestroyImmediate(plainList);
     Orvel::Object::DestroyImmediate(button);
+    Orvel::Object::DestroyImmediate(controls);
     Frames(3);
     sweep.Get<Lua::Function>("objects").Call();
     Frames(3);
@@ -472,6 +506,12 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.Orvel.Events.Event:AddListener",
                                "Host.Orvel.Events.Event_Vector2:Invoke",
                                "Host.Utils.AddScrollListener",
+                               "Host.Utils.ScreenPoint2LocalPointInRectangle",
+                               "Host.Utils.WorldPointToLocalPointInRectangle",
+                               "Host.Utils.UIPointToWorldPoint",
+                               "Host.Utils.Rotate",
+                               "Host.Utils.CalcRelativeImageBounds",
+                               "Host.Utils.GetPointClickHandlerGo",
                                "Host.Orvel.Task.Exception",
                                "Host.Orvel.CancellationToken:ThrowIfCancellationRequested",
                                "Host.Orvel.CancellationToken.IsCancellationRequested",
@@ -608,6 +648,16 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.ItemOnDrag.TargetCustomScrollRect",
                                "Host.Orvel.ScrollRect:OnDrag",
                                "Host.CustomScrollRect:LockHeader",
+                               "Host.CustomScroll:RefreshScroll",
+                               "Host.CustomScroll:AddItemsAtIndex",
+                               "Host.CustomScroll:JumpToItem",
+                               "Host.CustomScroll:SetCustomGridLayout",
+                               "Host.CustomScroll.itemRescources",
+                               "Host.CustomScroll.onHeadIndexChange",
+                               "Host.CustomScroll.ItemInfo:ShowItem",
+                               "Host.CustomScroll.ItemInfo.sceneObject",
+                               "Host.CustomLayoutSize.preferred",
+                               "Host.Utils.AddHeadIndexListener",
                                "Host.CustomScrollRect.m_ContentStartPosition",
                                "Host.CustomScrollRect.onPullDownRelease",
                                "Host.Orvel.ScrollRect.normalizedPosition",
@@ -622,7 +672,25 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.TabHelper.SetPosition",
                                "Host.TabHelper.WorldObjMoveToUiPos",
                                "Host.TabHelper.SetMaterialValueByKey",
-                               "Host.Framework.StringUtils.FuzzySearch"})
+                               "Host.Framework.StringUtils.FuzzySearch",
+                               "Host.CommonHelper.GetTransform",
+                               "Host.CommonHelper.GetTouch",
+                               "Host.CommonHelper.CreateTransparentButton",
+                               "Host.CommonHelper.ScreenPointRayCasterPoint",
+                               "Host.CommonHelper.SimulateClick",
+                               "Host.CommonHelper.AddVert",
+                               "Host.Orvel.VertexHelper()",
+                               "Host.Orvel.VertexHelper.currentVertCount",
+                               "Host.Orvel.Physics.Raycast",
+                               "Host.Orvel.Physics.RaycastAll",
+                               "Host.Orvel.Physics.autoSimulation",
+                               "Host.Orvel.Physics.Simulate",
+                               "Host.Orvel.Collider.bounds",
+                               "Host.Orvel.Collider.isTrigger",
+                               "Host.Orvel.LayerMask.GetMask",
+                               "Host.Orvel.LayerMask.LayerToName",
+                               "Host.Orvel.Slider.normalizedValue",
+                               "Host.Orvel.Slider.onValueChanged"})
         EXPECT_TRUE(members.count(member)) << member << " was not swept";
     EXPECT_GT(members.size(), 300u);
     EXPECT_GT(calls, 10000);

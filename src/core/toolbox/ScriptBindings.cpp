@@ -8,11 +8,14 @@
 #include "core/EngineObjectBinding.h"
 #include "core/EventBinding.h"
 #include "core/actions/ScriptBindings.h"
+#include "core/toolbox/CommonHelperBindings.h"
+#include "core/toolbox/ConversionBindings.h"
 #include "core/toolbox/ScrollListenerUtils.h"
 #include "core/toolbox/StringUtils.h"
 #include "engine/ui/ScrollRect.h"
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
+#include "ui/scroll/CustomScroll.h"
 #include "ui/scroll/CustomScrollRect.h"
 
 namespace {
@@ -52,10 +55,25 @@ void BindScrollListeners(Lua::Env& env) {
         .Bind("Host.Utils.ClearPullUpReleaseListener", &Utils::ClearPullUpReleaseListener);
 }
 
+// Host.Utils.AddHeadIndexListener(list, fn) -> listener, and the other adapters
+// of the recycling list's events.
+void BindListListeners(Lua::Env& env) {
+    Lua::Class<Utils::ListListener>(env, "Utils.ListListener");
+    Lua::Class<Utils::IndexListener>(env, "Utils.IndexListener");
+    env.Bind("Host.Utils.AddScrollListAnimEndListener", &Utils::AddScrollListAnimEndListener)
+        .Bind("Host.Utils.AddHeadIndexListener", &Utils::AddHeadIndexListener)
+        .Bind("Host.Utils.AddTailIndexChangeListener", &Utils::AddTailIndexChangeListener)
+        .Bind("Host.Utils.ClearHeadIndexChangeListener", &Utils::ClearHeadIndexChangeListener)
+        .Bind("Host.Utils.ClearTailIndexChangeListener", &Utils::ClearTailIndexChangeListener);
+}
+
 }  // namespace
 
 void RegisterToolboxBindings(Lua::Env& env) {
     BindStringUtils(env);
     BindScrollListeners(env);
+    BindListListeners(env);
     RegisterActionBindings(env);
+    BindCommonHelper(env);
+    BindConversionUtils(env);
 }

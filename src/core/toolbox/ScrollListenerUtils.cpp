@@ -6,6 +6,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/ui/ScrollRect.h"
+#include "ui/scroll/CustomScroll.h"
 #include "ui/scroll/CustomScrollRect.h"
 
 namespace Utils {
@@ -19,10 +20,17 @@ T& Existing(T* widget, const char* member) {
     return *widget;
 }
 
-std::shared_ptr<Vector2Listener> Hook(Orvel::Event<Orvel::Vector2>& event,
-                                      Lua::ListenerFunction function) {
-    auto listener = std::make_shared<Vector2Listener>(std::move(function));
-    Vector2Listener::Attach(event, listener);
+CustomScroll& ExistingList(CustomScroll* list, const char* member) {
+    if (Orvel::IsNull(list))
+        throw std::invalid_argument(std::string(member) + ": the scroll list is missing");
+    return *list;
+}
+
+template <class... Args>
+std::shared_ptr<ScriptEventListener<Args...>> Hook(Orvel::Event<Args...>& event,
+                                                   Lua::ListenerFunction function) {
+    auto listener = std::make_shared<ScriptEventListener<Args...>>(std::move(function));
+    ScriptEventListener<Args...>::Attach(event, listener);
     return listener;
 }
 
@@ -66,6 +74,32 @@ void ClearPullDownReleaseListener(CustomScrollRect* scrollRect) {
 
 void ClearPullUpReleaseListener(CustomScrollRect* scrollRect) {
     Existing(scrollRect, "ClearPullUpReleaseListener").onPullUpRelease.RemoveAllListeners();
+}
+
+std::shared_ptr<ListListener> AddScrollListAnimEndListener(CustomScroll* list,
+                                                           Lua::ListenerFunction function) {
+    auto& scroll = ExistingList(list, "AddScrollListAnimEndListener");
+    return Hook(scroll.m_OnListAnimEnd, std::move(function));
+}
+
+std::shared_ptr<IndexListener> AddHeadIndexListener(CustomScroll* list,
+                                                    Lua::ListenerFunction function) {
+    auto& scroll = ExistingList(list, "AddHeadIndexListener");
+    return Hook(scroll.m_OnHeadIndexChange, std::move(function));
+}
+
+std::shared_ptr<IndexListener> AddTailIndexChangeListener(CustomScroll* list,
+                                                          Lua::ListenerFunction function) {
+    auto& scroll = ExistingList(list, "AddTailIndexChangeListener");
+    return Hook(scroll.m_OnTailIndexChange, std::move(function));
+}
+
+void ClearHeadIndexChangeListener(CustomScroll* list) {
+    ExistingList(list, "ClearHeadIndexChangeListener").m_OnHeadIndexChange.RemoveAllListeners();
+}
+
+void ClearTailIndexChangeListener(CustomScroll* list) {
+    ExistingList(list, "ClearTailIndexChangeListener").m_OnTailIndexChange.RemoveAllListeners();
 }
 
 }  // namespace Utils

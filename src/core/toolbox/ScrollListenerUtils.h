@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/EventBinding.h"
@@ -10,11 +11,13 @@ namespace Orvel {
 class ScrollRect;
 }
 class CustomScrollRect;
+class CustomScroll;
 
 // The toolbox's adapters between script functions and the events of the
 // scroll rectangles: the engine's (value changed) and the list's own
 // CustomScrollRect (value changed, and the release of a pull past the start
-// or the end). A missing (null or destroyed) scroll rectangle throws
+// or the end); and of the recycling list CustomScroll (the end of its reveal,
+// head and tail index changes). A missing (null or destroyed) widget throws
 // std::invalid_argument and registers nothing.
 namespace Utils {
 
@@ -39,5 +42,22 @@ std::shared_ptr<Vector2Listener> AddPullUpReleaseListener(CustomScrollRect* scro
                                                           Lua::ListenerFunction function);
 void ClearPullDownReleaseListener(CustomScrollRect* scrollRect);
 void ClearPullUpReleaseListener(CustomScrollRect* scrollRect);
+
+using ListListener = ScriptEventListener<>;
+using IndexListener = ScriptEventListener<int32_t>;
+
+// The function runs without arguments when the list's reveal ends; there is
+// no removing member.
+std::shared_ptr<ListListener> AddScrollListAnimEndListener(CustomScroll* list,
+                                                           Lua::ListenerFunction function);
+// The function gets the new head (tail) index; returns the listener.
+std::shared_ptr<IndexListener> AddHeadIndexListener(CustomScroll* list,
+                                                    Lua::ListenerFunction function);
+std::shared_ptr<IndexListener> AddTailIndexChangeListener(CustomScroll* list,
+                                                          Lua::ListenerFunction function);
+// Remove every run-time listener of that index event (also those host code
+// added).
+void ClearHeadIndexChangeListener(CustomScroll* list);
+void ClearTailIndexChangeListener(CustomScroll* list);
 
 }  // namespace Utils

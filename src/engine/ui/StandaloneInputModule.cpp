@@ -6,6 +6,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ExecuteEvents.h"
+#include "engine/ui/Selectable.h"
 
 namespace Orvel {
 
@@ -182,6 +183,7 @@ void StandaloneInputModule::Press(PointerEventData& data, GameObject* over, bool
     data.SetPressPosition(data.position());
     data.SetPointerPressRaycast(data.pointerCurrentRaycast());
     if (touch && data.pointerEnter() != over) HandlePointerExitAndEnter(data, over);
+    SelectOnPress(data, over);
 
     GameObject* pressed =
         ExecuteEvents::ExecuteHierarchy(over, data, ExecuteEvents::pointerDownHandler);
@@ -200,6 +202,17 @@ void StandaloneInputModule::Press(PointerEventData& data, GameObject* over, bool
     data.SetPointerDrag(ExecuteEvents::GetEventHandler<IDragHandler>(over));
     if (GameObject* drag = data.pointerDrag())
         ExecuteEvents::Execute(drag, data, ExecuteEvents::initializePotentialDrag);
+}
+
+void StandaloneInputModule::SelectOnPress(const PointerEventData& data, GameObject* over) {
+    EventSystem* system = eventSystem();
+    if (!system) return;
+    GameObject* control = ExecuteEvents::GetEventHandler<Selectable>(over);
+    if (control != system->currentSelectedGameObject()) system->SetSelectedGameObject(nullptr);
+    if (!control || data.button() != Button::Left) return;
+    for (const Selectable* selectable : control->GetComponents<Selectable>())
+        if (selectable->IsActive() && selectable->IsInteractable())
+            return system->SetSelectedGameObject(control);
 }
 
 void StandaloneInputModule::Release(PointerEventData& data, GameObject* over, bool touch) {

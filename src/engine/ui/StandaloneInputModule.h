@@ -19,6 +19,11 @@ class GameObject;
 //   - the pointer's first raycast hit is the object it is over; moving onto
 //     another object sends exit to the objects left (from the old one up to,
 //     not including, the common parent) and enter to those entered;
+//   - a press first selects: the nearest selectable control of the hit
+//     (Selectable, enabled on an active object) becomes the event system's
+//     selected object when it is interactable and the press is the left
+//     button's; a press on anything else clears the selection (another
+//     button's press on the selected control keeps it);
 //   - a press sends down up the hierarchy from the hit; the object that took
 //     it (else the nearest click handler) is the press object; the nearest
 //     drag handler becomes the drag object and gets initialize-potential-drag;
@@ -67,6 +72,7 @@ private:
     void ProcessMouse();
     void ProcessPress(PointerEventData& data, bool pressed, bool released, bool touch);
     void Press(PointerEventData& data, GameObject* over, bool touch);
+    void SelectOnPress(const PointerEventData& data, GameObject* over);
     void Release(PointerEventData& data, GameObject* over, bool touch);
     void ProcessMove(PointerEventData& data);
     void ProcessDrag(PointerEventData& data);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/EngineObjectBinding.h"
 #include "core/EngineValueBinding.h"
@@ -11,6 +13,7 @@
 #include "core/PointerEventDataBinding.h"
 #include "core/vBindBehaviour.h"
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Transform.h"
 #include "engine/ui/CanvasUpdate.h"
@@ -21,6 +24,9 @@
 #include "native/LuaClass.h"
 #include "native/LuaEnv.h"
 #include "native/LuaRef.h"
+#include "ui/layout/CustomLayoutGroup.h"
+#include "ui/layout/CustomLayoutSize.h"
+#include "ui/scroll/CustomScroll.h"
 #include "ui/scroll/CustomScrollRect.h"
 #include "ui/scroll/ScrollHeader.h"
 
@@ -227,6 +233,212 @@ void BindCustomScrollRect(Lua::Env& env) {
     BindEnums(env, "CustomScrollRect");
 }
 
+void BindLayoutSize(Lua::Env& env) {
+    using L = CustomLayoutSize;
+    Lua::Class<L>(env, "CustomLayoutSize")
+        .ctor<>()
+        .property("preferred", &L::preferred)
+        .property("min", &L::min)
+        .property("flexible", &L::flexible)
+        .property("localScale", &L::localScale);
+}
+
+// A script function as the show action of an item: called with the instance.
+std::function<void(Orvel::GameObject*)> ShowAction(std::optional<Lua::Function> fn) {
+    if (!fn) return {};
+    return [fn = std::move(*fn)](Orvel::GameObject* object) { fn.Call(Lua::EngineObject{object}); };
+}
+
+void BindItemInfo(Lua::Env& env) {
+    using I = CustomScroll::ItemInfo;
+    Lua::Class<I>(env, "CustomScroll.ItemInfo")
+        .ctor<>()
+        .ctor<int32_t>()
+        .method("ShowItem",
+                [](I& item, bool toTop, int32_t siblingIndex, std::optional<Lua::Function> action) {
+                    item.ShowItem(toTop, siblingIndex, ShowAction(std::move(action)));
+                })
+        .property("index", &I::index)
+        .property("rescourceIndex", &I::rescourceIndex)
+        .property(
+            "sceneObject", [](const I& item) { return Lua::EngineObject{item.sceneObject.Get()}; },
+            [](I& item, std::optional<Orvel::GameObject*> object) {
+                item.sceneObject = Orvel::Ref<Orvel::GameObject>(object.value_or(nullptr));
+            })
+        .property("changedSize", &I::changedSize)
+        .property("changedAxis", &I::changedAxis)
+        .property("staticCount", [](const I& item) { return item.staticCount; });
+}
+
+using Scroll = CustomScroll;
+using ScrollItem = std::shared_ptr<CustomScroll::ItemInfo>;
+using OptionalFunction = std::optional<Lua::Function>;
+
+void BindCustomScrollData(Lua::Class<Scroll>& cls) {
+    using S = Scroll;
+    cls.method("InitScroll", [](S& s, OptionalFunction fn) { s.InitScroll(std::move(fn)); })
+        .method("CreateSingleExtraFunc",
+                [](S& s, OptionalFunction fn) { s.CreateSingleExtraFunc(std::move(fn)); })
+        .method("DisappearSingleFunc",
+                [](S& s, OptionalFunction fn) { s.DisappearSingleFunc(std::move(fn)); })
+        .method("RefreshScroll",
+                [](S& s, int32_t count, std::optional<bool> jumpTop,
+                   std::optional<int32_t> rescourceIndex, std::optional<bool> delayShowAnim) {
+                    s.RefreshScroll(count, jumpTop.value_or(false), rescourceIndex.value_or(0),
+                                    delayShowAnim.value_or(true));
+                })
+        .method("RefreshScroll",
+                [](S& s, const Lua::Table& templates, std::optional<bool> jumpTop,
+                   std::optional<bool> delayShowAnim, std::optional<bool> keepLayoutSize) {
+                    s.RefreshScroll(templates, jumpTop.value_or(false),
+                                    delayShowAnim.value_or(true), keepLayoutSize.value_or(false));
+                })
+        .method("RefreshItemByIndex", &S::RefreshItemByIndex)
+        .method("AddItems", &S::AddItems)
+        .method("AddItemsAtIndex", &S::AddItemsAtIndex)
+        .method("AddItemAtIndex", &S::AddItemAtIndex)
+        .method("RemoveItemsByIndex", &S::RemoveItemsByIndex)
+        .method("RemoveItemAtIndex", &S::RemoveItemAtIndex)
+        .method("AddShowItemAtHead", &S::AddShowItemAtHead)
+        .method("AddShowItemAtTail", &S::AddShowItemAtTail)
+        .method("InitItemCaches", &S::InitItemCaches)
+        .method("DestroyAllObject", &S::DestroyAllObject)
+        .method("SkipUIAnimator",
+                [](S& s, std::optional<Orvel::GameObject*> object) {
+                    s.SkipUIAnimator(object.value_or(nullptr));
+                })
+        .method("WhetherToSkipUIAnimator",
+                [](const S& s, std::optional<Orvel::GameObject*> object) {
+                    return s.WhetherToSkipUIAnimator(object.value_or(nullptr));
+                })
+        .method("AddSizeChangedChild", [](S& s, ScrollItem item) { s.AddSizeChangedChild(item); })
+        .method("SetListAnimEnd", &S::SetListAnimEnd)
+        .method("SetUpListAnimDelayTime", &S::SetUpListAnimDelayTime);
+}
+
+void BindCustomScrollQueries(Lua::Class<Scroll>& cls) {
+    using S = Scroll;
+    cls.method("GetSceneObjectByIndex",
+               [](const S& s, int32_t index) {
+                   return Lua::EngineObject{s.GetSceneObjectByIndex(index)};
+               })
+        .method("GetSceneObjectsID", &S::GetSceneObjectsID)
+        .method("GetSceneObjectList",
+                [](const S& s) {
+                    std::vector<Lua::EngineObject> objects;
+                    for (Orvel::GameObject* object : s.GetSceneObjectList())
+                        objects.push_back({object});
+                    return objects;
+                })
+        .method("GetShowingItem", &S::GetShowingItem)
+        .method("getHiddenLength", &S::getHiddenLength)
+        .method("getHiddenLengthByIndex", &S::getHiddenLengthByIndex)
+        .method("getChildSize",
+                [](const S& s, int32_t index, std::optional<ScrollItem> item) {
+                    return s.getChildSize(index, item.value_or(nullptr));
+                })
+        .method("GetCalcuTotalChildSize", &S::GetCalcuTotalChildSize)
+        .method("getItemVBind",
+                [](S& s, int32_t rescourceIndex) {
+                    return Lua::EngineObject{s.getItemVBind(rescourceIndex)};
+                })
+        .method("GetItemRescourcesIndexByName", &S::GetItemRescourcesIndexByName);
+}
+
+void BindCustomScrollNavigation(Lua::Class<Scroll>& cls) {
+    using S = Scroll;
+    using Engine = Orvel::ScrollRect;
+    using Custom = CustomScrollRect;
+    cls.method("JumpToItem",
+               [](S& s, int32_t index, float percent, std::optional<float> itemAchor,
+                  OptionalFunction handler) {
+                   s.JumpToItem(index, percent, itemAchor.value_or(0.0f), std::move(handler));
+               })
+        .method("_JumpToItem", &S::_JumpToItem)
+        .method("GetTargetNormalizePos",
+                [](S& s, int32_t index, float percent, std::optional<float> itemAchor) {
+                    return s.GetTargetNormalizePos(index, percent, itemAchor.value_or(0.0f));
+                })
+        .method("JumpToTop", &S::JumpToTop)
+        .method("SetCanScroll", &S::SetCanScroll)
+        .method("DisableScrollWhenFitSize", &S::DisableScrollWhenFitSize)
+        // The list's own scroll rectangle first: it is an engine one as well.
+        .method("SetCustomGridLayout",
+                [](S& s, Custom& rect, int32_t kind) {
+                    return Lua::EngineObject{s.SetCustomGridLayout(&rect, kind)};
+                })
+        .method("SetCustomGridLayout",
+                [](S& s, Engine& rect, int32_t kind) {
+                    return Lua::EngineObject{s.SetCustomGridLayout(&rect, kind)};
+                })
+        .method("SetAxisGridInfo", [](S& s, Custom& rect) { s.SetAxisGridInfo(&rect); })
+        .method("SetAxisGridInfo", [](S& s, Engine& rect) { s.SetAxisGridInfo(&rect); })
+        .method("SetTweenerChange", &S::SetTweenerChange)
+        .property("mainNormalizedPosition", &S::mainNormalizedPosition,
+                  &S::SetMainNormalizedPosition)
+        .property("horizontalNormalizedPosition", &S::horizontalNormalizedPosition,
+                  &S::SetHorizontalNormalizedPosition)
+        .property("verticalNormalizedPosition", &S::verticalNormalizedPosition,
+                  &S::SetVerticalNormalizedPosition);
+}
+
+void BindCustomScrollFields(Lua::Class<Scroll>& cls) {
+    using S = Scroll;
+    using Templates = std::vector<std::optional<Orvel::GameObject*>>;
+    cls.property("onListAnimEnd", [](S& s) { return &s.m_OnListAnimEnd; })
+        .property("onHeadIndexChange", [](S& s) { return &s.m_OnHeadIndexChange; })
+        .property("onTailIndexChange", [](S& s) { return &s.m_OnTailIndexChange; })
+        .property("OnPageChanged", [](S& s) { return &s.OnPageChanged; })
+        .property("headIndex", &S::headIndex)
+        .property("tailIndex", &S::tailIndex)
+        .property("intChildType", &S::intChildType)
+        .property("headIndexChangeFrame", &S::headIndexChangeFrame)
+        .property("endLessMode", &S::endLessMode)
+        .property("isShowAll", &S::isShowAll)
+        .property("pageMode", &S::pageMode)
+        .property("smooting", &S::smooting)
+        .property("sensitivity", &S::sensitivity)
+        .property(
+            "childType", [](const S& s) { return static_cast<int32_t>(s.childType); },
+            [](S& s, int32_t v) { s.childType = Checked(v, S::ChildType::Flow, "childType"); })
+        .property(
+            "axis", [](const S& s) { return s.axis; },
+            [](S& s, int32_t v) {
+                if (v != 0 && v != 1)
+                    throw std::invalid_argument("axis must be 0 or 1, not " + std::to_string(v));
+                s.axis = v;
+            })
+        .property(
+            "itemRescources",
+            [](const S& s) {
+                std::vector<Lua::EngineObject> templates;
+                for (const auto& t : s.itemRescources) templates.push_back({t.Get()});
+                return templates;
+            },
+            [](S& s, const Templates& templates) {
+                s.itemRescources.clear();
+                for (const auto& t : templates) s.itemRescources.emplace_back(t.value_or(nullptr));
+            })
+        .property("itemRescourceSizes", &S::itemRescourceSizes)
+        .property("layoutMin", &S::layoutMin);
+}
+
+void BindCustomScroll(Lua::Env& env) {
+    Lua::RegisterEngineClass<Scroll>();
+    Lua::Class<Scroll> cls(env, "CustomScroll");
+    cls.base<Orvel::Component>();
+    BindCustomScrollData(cls);
+    BindCustomScrollQueries(cls);
+    BindCustomScrollNavigation(cls);
+    BindCustomScrollFields(cls);
+    Lua::Enum(env, "CustomScroll.ChildType")
+        .value("None", Scroll::ChildType::None)
+        .value("Single", Scroll::ChildType::Single)
+        .value("Multi", Scroll::ChildType::Multi)
+        .value("Flow", Scroll::ChildType::Flow);
+    BindItemInfo(env);
+}
+
 }  // namespace
 
 void RegisterScrollBindings(Lua::Env& env) {
@@ -235,4 +447,6 @@ void RegisterScrollBindings(Lua::Env& env) {
     BindScrollRect(env);
     BindScrollHeader(env);
     BindCustomScrollRect(env);
+    BindLayoutSize(env);
+    BindCustomScroll(env);
 }

@@ -3,6 +3,7 @@
 #include "engine/ComponentFactory.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
+#include "ui/scroll/CustomScroll.h"
 #include "ui/scroll/CustomScrollRect.h"
 #include "ui/scroll/ListDelayShowAnimation.h"
 #include "ui/scroll/ScrollHeader.h"
@@ -14,4 +15,5 @@ void RegisterScrollComponents() {
     ComponentFactory::Register<CustomScrollRect>(CustomScrollRect::TypeName);
     ComponentFactory::Register<ScrollHeader>(ScrollHeader::TypeName);
     ComponentFactory::Register<ListDelayShowAnimation>(ListDelayShowAnimation::TypeName);
+    ComponentFactory::Register<CustomScroll>(CustomScroll::TypeName);
 }
