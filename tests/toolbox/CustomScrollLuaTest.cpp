@@ -21,16 +21,14 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/ui/ContentSizeFitter.h"
-#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "native/LuaEnv.h"
 #include "native/LuaRef.h"
 #include "ui/ScriptBindings.h"
-#include "ui/layout/CustomVerticalLayoutGroup.h"
 #include "ui/scroll/CustomScroll.h"
 #include "ui/scroll/ScrollComponents.h"
+#include "ui/support/CustomScrollFixture.h"
 
 namespace {
 
@@ -91,39 +89,21 @@ protected:
     // content hangs from its top edge, a column layout sized by its records,
     // and two templates of different heights.
     void BuildScreen() {
-        Orvel::GameObject* viewObject = Orvel::GameObject::Create("List");
-        viewObject->SetActive(false);
-        auto* view = viewObject->AddComponent<Orvel::RectTransform>();
-        view->SetPivot({0.5f, 1});
-        view->SetSizeDelta({400, kViewHeight});
-        auto* content = Orvel::GameObject::Create("Content")->AddComponent<Orvel::RectTransform>();
-        content->SetParent(view, false);
-        content->SetAnchorMin({0.5f, 1});
-        content->SetAnchorMax({0.5f, 1});
-        content->SetPivot({0.5f, 1});
-        content->SetSizeDelta({400, 0});
-        auto* layout = content->gameObject()->AddComponent<CustomVerticalLayoutGroup>();
-        layout->SetChildControlHeight(false);
-        layout->SetChildControlWidth(false);
-        layout->SetChildForceExpandHeight(false);
-        content->gameObject()->AddComponent<Orvel::ContentSizeFitter>()->SetVerticalFit(
-            Orvel::ContentSizeFitter::FitMode::PreferredSize);
-        auto* scroll = viewObject->AddComponent<Orvel::ScrollRect>();
-        scroll->SetContent(content);
-        scroll->SetHorizontal(false);
-        scroll->SetInertia(false);
-        scroll->SetMovementType(Orvel::ScrollRect::MovementType::Clamped);
+        const CustomScrollTesting::ListScreen screen =
+            CustomScrollTesting::MakeListScreen({400, kViewHeight});
+        Orvel::GameObject* content = screen.content->gameObject();
+        CustomScrollTesting::AddColumn(content);
+        CustomScrollTesting::FitHeight(content);
+        Orvel::GameObject* viewObject = screen.view->gameObject();
+        CustomScrollTesting::ScrollVertically(viewObject->AddComponent<Orvel::ScrollRect>(),
+                                              screen.content,
+                                              Orvel::ScrollRect::MovementType::Clamped);
         list_ = viewObject->AddComponent<CustomScroll>();
         for (int t = 0; t < 2; ++t) list_->itemRescources.emplace_back(Template(t));
         viewObject->SetActive(true);
     }
     static Orvel::GameObject* Template(int t) {
-        Orvel::GameObject* obj = Orvel::GameObject::Create(t == 0 ? "ItemA" : "ItemB");
-        auto* rect = obj->AddComponent<Orvel::RectTransform>();
-        rect->SetSizeDelta({400, kHeights[t]});
-        rect->SetPivot({0.5f, 1});
-        obj->AddComponent<Orvel::LayoutElement>()->SetPreferredHeight(kHeights[t]);
-        return obj;
+        return CustomScrollTesting::MakeTemplate(t == 0 ? "ItemA" : "ItemB", {400, kHeights[t]});
     }
 
     static int TemplateOf(int32_t index) {

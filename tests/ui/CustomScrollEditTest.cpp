@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "CustomScrollEditFixture.h"
 #include "core/EngineObjectBinding.h"
 #include "engine/Engine.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -17,18 +16,31 @@
 #include "ui/layout/CustomHorizontalLayoutGroup.h"
 #include "ui/layout/CustomXFlowLayout.h"
 #include "ui/scroll/CustomScrollRect.h"
+#include "ui/support/CustomScrollFixture.h"
 
 namespace {
 
-using Calls = std::vector<ScriptCall>;
+using CustomScrollTesting::Kind;
+using CustomScrollTesting::ListCall;
+using CustomScrollTesting::ListOptions;
+using Calls = std::vector<ListCall>;
 
-ScriptCall Create(int32_t id) {
+// The lists here note only the script calls, each create with -1.
+constexpr ListOptions EditList(Kind kind = Kind::Column, bool customRect = false) {
+    return {
+        .kind = kind, .customRect = customRect, .noteIndexEvents = false, .noteCreateFlag = false};
+}
+
+// The bare list, for the tests that build it themselves.
+using CustomScrollEditTestBase = CustomScrollTesting::ListFixture;
+
+ListCall Create(int32_t id) {
     return {"create", id, -1};
 }
-ScriptCall Disappear(int32_t id) {
+ListCall Disappear(int32_t id) {
     return {"disappear", id, -1};
 }
-ScriptCall Refresh(int32_t id, int64_t index) {
+ListCall Refresh(int32_t id, int64_t index) {
     return {"refresh", id, index};
 }
 
@@ -38,12 +50,7 @@ class CustomScrollEditTest : public CustomScrollEditTestBase {
 protected:
     void SetUp() override {
         CustomScrollEditTestBase::SetUp();
-        Build();
-    }
-    std::vector<int32_t> Ids() const {
-        std::vector<int32_t> ids;
-        for (const auto& [index, id] : Shown()) ids.push_back(id);
-        return ids;
+        Build(EditList());
     }
     // The id of the instance created by the call at that place.
     int32_t CreatedAt(size_t call) const {
@@ -81,12 +88,12 @@ TEST_F(CustomScrollEditTest, RemovingAtOrBeyondTheCountChangesNothing) {
 
 TEST_F(CustomScrollEditTest, RemovingAShownItemWithAddTailShowsTheNextAndRenumbers) {
     Fill(20);
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->RemoveItemAtIndex(1, true);
     const int32_t added = CreatedAt(0);
     EXPECT_EQ(calls, (Calls{Create(added), Disappear(ids[1]), Refresh(ids[2], 1),
                             Refresh(ids[3], 2), Refresh(added, 3)}));
-    EXPECT_EQ(Ids(), (std::vector<int32_t>{ids[0], ids[2], ids[3], added}));
+    EXPECT_EQ(ShownIds(), (std::vector<int32_t>{ids[0], ids[2], ids[3], added}));
     EXPECT_EQ(ShownIndices(), Range(0, 3));
     EXPECT_EQ(list->tailIndex, 3);
     EXPECT_EQ(list->totalCount, 19);
@@ -95,7 +102,7 @@ TEST_F(CustomScrollEditTest, RemovingAShownItemWithAddTailShowsTheNextAndRenumbe
 
 TEST_F(CustomScrollEditTest, RemovingAShownItemWithoutAddTailShrinksTheRange) {
     Fill(20);
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->RemoveItemAtIndex(1, false);
     EXPECT_EQ(calls, (Calls{Disappear(ids[1]), Refresh(ids[2], 1), Refresh(ids[3], 2)}));
     EXPECT_EQ(ShownIndices(), Range(0, 2));
@@ -105,22 +112,23 @@ TEST_F(CustomScrollEditTest, RemovingAShownItemWithoutAddTailShrinksTheRange) {
 TEST_F(CustomScrollEditTest, RemovingTheLastShownItemWithAddTailHasNoNextToShow) {
     Fill(3);
     ASSERT_EQ(ShownIndices(), Range(0, 2));
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->RemoveItemAtIndex(0, true);
     EXPECT_EQ(calls, (Calls{Disappear(ids[0]), Refresh(ids[1], 0), Refresh(ids[2], 1)}));
-    EXPECT_EQ(Ids(), (std::vector<int32_t>{ids[1], ids[2]}));
+    EXPECT_EQ(ShownIds(), (std::vector<int32_t>{ids[1], ids[2]}));
     EXPECT_EQ(list->tailIndex, 1);
 }
 
 TEST_F(CustomScrollEditTest, RemovingBeforeTheHeadShiftsTheRangeAndRefreshesEveryShownItem) {
     Fill(20);
     ScrollTo(95);  // items 3 (90..120) to 6 (180..210)
+    calls.clear();
     ASSERT_EQ(ShownIndices(), Range(3, 6));
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->RemoveItemAtIndex(1, false);
     EXPECT_EQ(calls, (Calls{Refresh(ids[0], 2), Refresh(ids[1], 3), Refresh(ids[2], 4),
                             Refresh(ids[3], 5)}));
-    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(ShownIds(), ids);
     EXPECT_EQ(ShownIndices(), Range(2, 5));
     EXPECT_EQ(list->headIndex, 2);
     EXPECT_EQ(list->tailIndex, 5);
@@ -129,19 +137,19 @@ TEST_F(CustomScrollEditTest, RemovingBeforeTheHeadShiftsTheRangeAndRefreshesEver
 
 TEST_F(CustomScrollEditTest, RemovingARangeKeepsTheInstancesThatStayOnScreen) {
     Fill(20);
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->RemoveItemsByIndex(2, 5);
     // Items 2 and 3 pass through the reuse list and take their own
     // instances back: no disappear, no create, only the refreshes.
     EXPECT_EQ(calls, (Calls{Refresh(ids[2], 2), Refresh(ids[3], 3)}));
-    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(ShownIds(), ids);
     EXPECT_EQ(list->totalCount, 16);
     calls.clear();
     // An end beyond the count stops at the last item.
     list->RemoveItemsByIndex(14, 100);
     EXPECT_EQ(list->totalCount, 14);
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(ShownIds(), ids);
 }
 
 // ---- insertions ----
@@ -183,14 +191,15 @@ TEST_F(CustomScrollEditTest, InsertingInsideTheRangeRenumbersTheItemsAfterIt) {
     // to its pool and stays first among the children, inactive.
     FillTable({1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     ScrollTo(55);
+    calls.clear();
     ASSERT_EQ(ShownIndices(), Range(1, 4));
     ASSERT_FALSE(content->GetChild(0)->gameObject()->activeSelf());
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->AddItemAtIndex(2, 0);
     const int32_t added = CreatedAt(0);
     EXPECT_EQ(calls, (Calls{Create(added), Refresh(added, 2), Refresh(ids[1], 3),
                             Refresh(ids[2], 4), Refresh(ids[3], 5)}));
-    EXPECT_EQ(Ids(), (std::vector<int32_t>{ids[0], added, ids[1], ids[2], ids[3]}));
+    EXPECT_EQ(ShownIds(), (std::vector<int32_t>{ids[0], added, ids[1], ids[2], ids[3]}));
     EXPECT_EQ(ShownIndices(), Range(1, 5));
     // The new instance sits between its neighbours among the children the
     // layout places.
@@ -198,7 +207,7 @@ TEST_F(CustomScrollEditTest, InsertingInsideTheRangeRenumbersTheItemsAfterIt) {
     for (const Orvel::Transform* child : content->children())
         if (child->gameObject()->activeSelf())
             active.push_back(child->gameObject()->GetInstanceID());
-    EXPECT_EQ(active, Ids());
+    EXPECT_EQ(active, ShownIds());
 }
 
 // Items of B (50 tall) scrolled by 140 show 2 (100..150) to 4. One item of A
@@ -207,11 +216,12 @@ TEST_F(CustomScrollEditTest, InsertingInsideTheRangeRenumbersTheItemsAfterIt) {
 TEST_F(CustomScrollEditTest, InsertingBeforeTheHeadWithTheNewHeadBeyondRenumbersTheShownItems) {
     Fill(20, 1);
     ScrollTo(140);
+    calls.clear();
     ASSERT_EQ(ShownIndices(), Range(2, 4));
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->AddItemAtIndex(0, 0);
     EXPECT_EQ(calls, (Calls{Refresh(ids[0], 3), Refresh(ids[1], 4), Refresh(ids[2], 5)}));
-    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(ShownIds(), ids);
     EXPECT_EQ(ShownIndices(), Range(3, 5));
     EXPECT_EQ(list->headIndex, 3);
     EXPECT_EQ(list->tailIndex, 5);
@@ -222,19 +232,21 @@ TEST_F(CustomScrollEditTest, InsertingBeforeTheHeadWithTheNewHeadBeyondRenumbers
 TEST_F(CustomScrollEditTest, InsertingBeforeTheHeadBringsInTheItemsUpToTheNewHead) {
     Fill(20, 1);
     ScrollTo(140);
-    const auto ids = Ids();
+    calls.clear();
+    const auto ids = ShownIds();
     list->AddItemAtIndex(1, 1);
     const int32_t added = CreatedAt(0);
     EXPECT_EQ(calls, (Calls{Create(added), Refresh(added, 2), Refresh(ids[0], 3),
                             Refresh(ids[1], 4), Refresh(ids[2], 5)}));
-    EXPECT_EQ(Ids(), (std::vector<int32_t>{added, ids[0], ids[1], ids[2]}));
+    EXPECT_EQ(ShownIds(), (std::vector<int32_t>{added, ids[0], ids[1], ids[2]}));
     EXPECT_EQ(ShownIndices(), Range(2, 5));
 }
 
 TEST_F(CustomScrollEditTest, InsertingSeveralItemsBeforeTheHeadMovesTheFirstToTheLeadingEdge) {
     Fill(20);
     ScrollTo(95);
-    const auto ids = Ids();  // items 3..6, all of A
+    calls.clear();
+    const auto ids = ShownIds();  // items 3..6, all of A
     list->AddItemsAtIndex(2, {1, 1});
     // Item 2 starts at 60.
     EXPECT_NEAR(Hidden(), 60, 0.01);
@@ -253,7 +265,7 @@ TEST_F(CustomScrollEditTest, InsertingSeveralItemsBeforeTheHeadMovesTheFirstToTh
 
 TEST_F(CustomScrollEditTest, InsertingSeveralItemsAtTheTopKeepsThePosition) {
     Fill(20);
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->AddItemsAtIndex(0, {1});
     const int32_t b = CreatedAt(0);
     EXPECT_EQ(calls, (Calls{Create(b), Disappear(ids[2]), Disappear(ids[3]), Refresh(b, 0),
@@ -264,11 +276,11 @@ TEST_F(CustomScrollEditTest, InsertingSeveralItemsAtTheTopKeepsThePosition) {
 
 TEST_F(CustomScrollEditTest, InsertingSeveralItemsAfterTheHeadPassesOnlyTheItemsFromThereOn) {
     Fill(20);
-    const auto ids = Ids();
+    const auto ids = ShownIds();
     list->AddItemsAtIndex(2, {1});
     const int32_t b = CreatedAt(0);
     EXPECT_EQ(calls, (Calls{Create(b), Disappear(ids[2]), Disappear(ids[3]), Refresh(b, 2)}));
-    EXPECT_EQ(Ids(), (std::vector<int32_t>{ids[0], ids[1], b}));
+    EXPECT_EQ(ShownIds(), (std::vector<int32_t>{ids[0], ids[1], b}));
     EXPECT_EQ(list->tailIndex, 2);
 }
 
@@ -335,11 +347,12 @@ TEST_F(CustomScrollEditTest, ShowingOneMoreItemAtEitherEndTakesItWithoutARefresh
     EXPECT_EQ(calls, (Calls{Create(IdAt(4))}));
 
     ScrollTo(95);
+    calls.clear();
     ASSERT_EQ(list->headIndex, 3);
     list->AddShowItemAtHead();
     EXPECT_EQ(list->headIndex, 2);
     EXPECT_EQ(ShownIndices().front(), 2);
-    for (const ScriptCall& c : calls) EXPECT_NE(c.kind, "refresh");
+    for (const ListCall& c : calls) EXPECT_NE(c.kind, "refresh");
 
     ScrollTo(500);
     ASSERT_EQ(list->tailIndex, 19);
@@ -371,7 +384,7 @@ TEST_F(CustomScrollEditTest, TwoRequestsBeforeTheJumpKeepOnlyTheSecond) {
     // 300 - 50 + 30: item 10's middle at the view's middle.
     EXPECT_NEAR(Hidden(), 280, 0.01);
     Calls handlers;
-    for (const ScriptCall& c : calls)
+    for (const ListCall& c : calls)
         if (c.kind != "refresh" && c.kind != "create" && c.kind != "disappear")
             handlers.push_back(c);
     EXPECT_EQ(handlers, (Calls{{"second", 0, -1}}));
@@ -459,7 +472,7 @@ class CustomScrollEditOwnRectTest : public CustomScrollEditTestBase {
 protected:
     void SetUp() override {
         CustomScrollEditTestBase::SetUp();
-        Build(Layout::Column, true);
+        Build(EditList(Kind::Column, true));
     }
 };
 
@@ -481,7 +494,7 @@ TEST_F(CustomScrollEditOwnRectTest, PositionsAndJumpsGoThroughTheOwnScrollRectan
 // A content without a list layout: every insertion and removal keeps one
 // record per item all the same.
 TEST_F(CustomScrollEditTestBase, AListWithoutLayoutKeepsARecordPerItem) {
-    Build(Layout::None);
+    Build(EditList(Kind::None));
     ASSERT_EQ(list->childType, CustomScroll::ChildType::None);
     Fill(3);
     list->AddItemAtIndex(1, 1);

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "CustomScrollEditFixture.h"
+#include "ui/support/CustomScrollFixture.h"
 
 namespace {
 
@@ -29,14 +29,18 @@ std::string CaseName(const ::testing::TestParamInfo<ModelCase>& info) {
            std::to_string(info.param.seed);
 }
 
-class CustomScrollModelTest : public CustomScrollEditTestBase,
+class CustomScrollModelTest : public CustomScrollTesting::ListFixture,
                               public ::testing::WithParamInterface<ModelCase> {
 protected:
     static constexpr int kSteps = 800;
 
     void SetUp() override {
-        CustomScrollEditTestBase::SetUp();
-        Build(GetParam().grid ? Layout::Grid : Layout::Column);
+        ListFixture::SetUp();
+        // Only the script calls are noted, each create with -1.
+        Build({.kind = GetParam().grid ? CustomScrollTesting::Kind::Grid
+                                       : CustomScrollTesting::Kind::Column,
+               .noteIndexEvents = false,
+               .noteCreateFlag = false});
         random.seed(GetParam().seed);
     }
 
@@ -217,8 +221,8 @@ protected:
         const std::set<Pair> after = ShownPairs();
         for (const auto& [id, index] : after) shownAfter.insert(id);
         std::set<Pair> refreshed;
-        for (const ScriptCall& c : calls) {
-            if (c.kind == "refresh") refreshed.insert({c.id, static_cast<int32_t>(c.index)});
+        for (const CustomScrollTesting::ListCall& c : calls) {
+            if (c.kind == "refresh") refreshed.insert({c.id, static_cast<int32_t>(c.value)});
             if (c.kind == "create") {
                 EXPECT_TRUE(created.insert(c.id).second) << "created twice: " << c.id;
                 EXPECT_FALSE(shownBefore.count(c.id));

@@ -121,6 +121,10 @@ struct CornerCase {
     int axis;
     CustomGridLayoutGroup::Corner corner;
     bool reversed;
+    // Printed in the test's name: the raw bytes would show the padding.
+    friend void PrintTo(const CornerCase& c, std::ostream* out) {
+        *out << "axis " << c.axis << ", corner " << static_cast<int>(c.corner);
+    }
 };
 
 class CustomScrollGridCornerTest : public CustomScrollTest,

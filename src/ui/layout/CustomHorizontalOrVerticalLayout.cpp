@@ -1,6 +1,7 @@
 #include "ui/layout/CustomHorizontalOrVerticalLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "engine/ui/EnumField.h"
@@ -38,6 +39,10 @@ float RectSize(const RectTransform* rect, int axis) {
     return rect ? rect->rect().size()[axis] : 0;
 }
 
+uint32_t Bits(float value) {
+    return std::bit_cast<uint32_t>(value);
+}
+
 }  // namespace
 
 void CustomHorizontalOrVerticalLayout::SetTemplatesIndexSizes(const CustomLayoutSizeList& records) {
@@ -46,6 +51,14 @@ void CustomHorizontalOrVerticalLayout::SetTemplatesIndexSizes(const CustomLayout
     sizeCtrlMode_ = SizeCtrlMode::sizeMode;
     if (&records != &templateSizes_) templateSizes_.assign(records.begin(), records.end());
     isSetReady_ = true;
+    RecordsChanged();
+}
+
+void CustomHorizontalOrVerticalLayout::RecordsChanged() {
+    recordTotals_[0].valid = false;
+    recordTotals_[1].valid = false;
+    recordAdvance_.valid = false;
+    recordAdvance_.positions.clear();
 }
 
 float CustomHorizontalOrVerticalLayout::GetLenghOffset(int axis) const {
@@ -88,50 +101,76 @@ void CustomHorizontalOrVerticalLayout::GetChildSizes(RectTransform* child, int a
     if (childForceExpand) flexible = std::max(flexible, 1.0f);
 }
 
+// The running totals of one axis: across the row or column the largest item
+// counts, along it every item and its spacing.
+struct CustomHorizontalOrVerticalLayout::AxisTotals {
+    bool across;
+    float combinedPadding;
+    float spacing;
+    float min;
+    float preferred;
+    float flexible = 0;
+
+    void Add(float itemMin, float itemPreferred, float itemFlexible) {
+        if (across) {
+            min = std::max(min, itemMin + combinedPadding);
+            preferred = std::max(preferred, itemPreferred + combinedPadding);
+            flexible = std::max(flexible, itemFlexible);
+        } else {
+            min += itemMin + spacing;
+            preferred += itemPreferred + spacing;
+            flexible += itemFlexible;
+        }
+    }
+};
+
+// A kept total is reused only for the same records and the same inputs, so
+// it equals a fresh walk bit for bit.
+void CustomHorizontalOrVerticalLayout::SumRecords(int axis, AxisTotals& totals) {
+    const bool scaled = ScaleFlag(axis);
+    const SumKey key{Bits(totals.combinedPadding), Bits(totals.spacing), 0, 0,
+                     static_cast<uint8_t>((totals.across ? 1 : 0) | (scaled ? 2 : 0))};
+    RecordTotals& cache = recordTotals_[axis == 0 ? 0 : 1];
+    if (cache.valid && cache.key == key) {
+        totals.min = cache.min;
+        totals.preferred = cache.preferred;
+        totals.flexible = cache.flexible;
+        return;
+    }
+    for (const auto& record : templateSizes_) {
+        const float scale = scaled ? record->localScale[axis] : 1;
+        totals.Add(record->min[axis] * scale, record->preferred[axis] * scale,
+                   record->flexible[axis] * scale);
+    }
+    cache = {true, key, totals.min, totals.preferred, totals.flexible};
+}
+
 void CustomHorizontalOrVerticalLayout::CalcAlongAxis(int axis, bool isVertical) {
     isReady_ = isSetReady_;
     if (!isReady_) return;
     const bool across = (axis == 1) != isVertical;
     const float combinedPadding = CombinedPadding(axis);
-    float totalMin = combinedPadding;
-    float totalPreferred = combinedPadding;
-    float totalFlexible = 0;
-    const auto add = [&](float min, float preferred, float flexible) {
-        if (across) {
-            totalMin = std::max(totalMin, min + combinedPadding);
-            totalPreferred = std::max(totalPreferred, preferred + combinedPadding);
-            totalFlexible = std::max(totalFlexible, flexible);
-        } else {
-            totalMin += min + spacing_;
-            totalPreferred += preferred + spacing_;
-            totalFlexible += flexible;
-        }
-    };
+    AxisTotals totals{across, combinedPadding, spacing_, combinedPadding, combinedPadding};
     const bool scaled = ScaleFlag(axis);
     if (isInCustomScroll()) {
-        if (InSizeMode()) {
-            for (const auto& record : templateSizes_) {
-                const float scale = scaled ? record->localScale[axis] : 1;
-                add(record->min[axis] * scale, record->preferred[axis] * scale,
-                    record->flexible[axis] * scale);
-            }
-        }
+        if (InSizeMode()) SumRecords(axis, totals);
     } else {
         for (RectTransform* child : rectChildren()) {
             float min, preferred, flexible;
             GetChildSizes(child, axis, ControlSize(axis), ForceExpand(axis), min, preferred,
                           flexible);
             const float scale = scaled ? child->localScale()[axis] : 1;
-            add(min * scale, preferred * scale, flexible * scale);
+            totals.Add(min * scale, preferred * scale, flexible * scale);
         }
     }
     // Only handed-over records take the last spacing off, so real children
     // outside a scroll list keep it.
     if (!across && !templateSizes_.empty()) {
-        totalMin -= spacing_;
-        totalPreferred -= spacing_;
+        totals.min -= spacing_;
+        totals.preferred -= spacing_;
     }
-    SetLayoutInputForAxis(totalMin, std::max(totalMin, totalPreferred), totalFlexible, axis);
+    SetLayoutInputForAxis(totals.min, std::max(totals.min, totals.preferred), totals.flexible,
+                          axis);
 }
 
 void CustomHorizontalOrVerticalLayout::SetChildrenAlongAxis(int axis, bool isVertical) {
@@ -188,35 +227,67 @@ void CustomHorizontalOrVerticalLayout::PlaceAcross(int axis) {
     }
 }
 
-// Every record advances the position; the children stand for the records
-// from headIndex on, in list order also when reversed. A listener of the
-// size event may touch the records, so the loop reads its bounds afresh.
-void CustomHorizontalOrVerticalLayout::PlaceAlongRecords(int axis, float multiplier, float t) {
-    float p = reverseArrangement_ ? GetTotalPreferredSize(axis) - TrailingPadding(axis)
-                                  : LeadingPadding(axis);
-    const float alignment = GetAlignmentOnAxis(axis);
-    const bool control = ControlSize(axis);
-    const auto& children = rectChildren();
-    for (size_t k = 0; k < templateSizes_.size(); ++k) {
-        const CustomLayoutSize record = *templateSizes_[k];
-        const int64_t slot = static_cast<int64_t>(k) - headIndex_;
+float CustomHorizontalOrVerticalLayout::PositionBefore(size_t count, int axis, float start,
+                                                       float multiplier, float t) {
+    const uint8_t flags = static_cast<uint8_t>((axis == 0 ? 0 : 1) | (reverseArrangement_ ? 2 : 0) |
+                                               (InSizeMode() ? 4 : 0));
+    const SumKey key{Bits(t), Bits(multiplier), Bits(spacing_), Bits(start), flags};
+    RecordAdvance& cache = recordAdvance_;
+    if (!cache.valid || !(cache.key == key)) {
+        cache.valid = true;
+        cache.key = key;
+        cache.positions.assign(1, start);
+    }
+    std::vector<float>& positions = cache.positions;
+    float p = positions.back();
+    for (size_t k = positions.size() - 1; k < count; ++k) {
+        const CustomLayoutSize& record = *templateSizes_[k];
         float childSize = 0;
-        if (slot >= 0 && slot < static_cast<int64_t>(children.size())) {
-            RectTransform* child = children[static_cast<size_t>(slot)];
-            float min, preferred, flexible;
-            GetChildSizes(child, axis, control, ForceExpand(axis), min, preferred, flexible);
-            childSize = Lerp(min, preferred, t) + flexible * multiplier;
-            const float edge = reverseArrangement_ ? childSize : 0;
-            if (control) {
-                SetChildAlongAxisEx(child, axis, p - edge, childSize, record.preferred[axis]);
-            } else {
-                const float own = child->sizeDelta()[axis];
-                SetChildAlongAxisEx(child, axis, p - edge + (childSize - own) * alignment, own,
-                                    record.preferred[axis]);
-            }
-        } else if (InSizeMode()) {
+        if (InSizeMode())
             childSize = Lerp(record.min[axis], record.preferred[axis], t) +
                         record.flexible[axis] * multiplier;
+        if (reverseArrangement_)
+            p -= childSize + spacing_;
+        else
+            p += childSize + spacing_;
+        positions.push_back(p);
+    }
+    return positions[count];
+}
+
+// Every record advances the position; the children stand for the records
+// from headIndex on, in list order also when reversed. The records before
+// the first child advance it by their recorded sizes, a sum kept between
+// passes; the children advance it by their own sizes. A listener of the
+// size event may touch the records, so the loop over the children reads its
+// bounds and records afresh. Nothing after the last child uses the position.
+void CustomHorizontalOrVerticalLayout::PlaceAlongRecords(int axis, float multiplier, float t) {
+    const auto& children = rectChildren();
+    if (children.empty()) return;
+    const size_t first =
+        headIndex_ <= 0 ? 0 : std::min(static_cast<size_t>(headIndex_), templateSizes_.size());
+    if (first >= templateSizes_.size()) return;
+    const float start = reverseArrangement_ ? GetTotalPreferredSize(axis) - TrailingPadding(axis)
+                                            : LeadingPadding(axis);
+    float p = PositionBefore(first, axis, start, multiplier, t);
+    const float alignment = GetAlignmentOnAxis(axis);
+    const bool control = ControlSize(axis);
+    const int64_t head = headIndex_;
+    for (size_t k = first; k < templateSizes_.size(); ++k) {
+        const int64_t slot = static_cast<int64_t>(k) - head;
+        if (slot >= static_cast<int64_t>(children.size())) break;
+        const CustomLayoutSize record = *templateSizes_[k];
+        RectTransform* child = children[static_cast<size_t>(slot)];
+        float min, preferred, flexible;
+        GetChildSizes(child, axis, control, ForceExpand(axis), min, preferred, flexible);
+        const float childSize = Lerp(min, preferred, t) + flexible * multiplier;
+        const float edge = reverseArrangement_ ? childSize : 0;
+        if (control) {
+            SetChildAlongAxisEx(child, axis, p - edge, childSize, record.preferred[axis]);
+        } else {
+            const float own = child->sizeDelta()[axis];
+            SetChildAlongAxisEx(child, axis, p - edge + (childSize - own) * alignment, own,
+                                record.preferred[axis]);
         }
         if (reverseArrangement_)
             p -= childSize + spacing_;

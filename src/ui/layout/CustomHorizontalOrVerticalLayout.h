@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/ui/HorizontalOrVerticalSettings.h"
 #include "ui/layout/CustomLayoutGroup.h"
@@ -30,6 +31,10 @@ public:
     // layout is ready from then on. A null record is refused
     // (std::invalid_argument) and changes nothing.
     void SetTemplatesIndexSizes(const CustomLayoutSizeList& records);
+    // The layout keeps sums over the records between passes; the owner calls
+    // this after changing a handed-over record in place (a new hand-over
+    // needs no call).
+    void RecordsChanged();
 
     int32_t getHeadIndexByLength(float hiddenLength, int axis) const;
     int32_t getTailIndexByLength(float hiddenLength, int axis) const;
@@ -64,9 +69,40 @@ private:
     // The child at visiting position i (reversed with reverseArrangement).
     Orvel::RectTransform* VisitedChild(size_t i, size_t& listIndex) const;
 
+    // What the sums over the records depend on besides the records, as bit
+    // patterns so that a cached value is reused only for exactly the same
+    // inputs (NaN included).
+    struct SumKey {
+        uint32_t a = 0, b = 0, c = 0, d = 0;
+        uint8_t flags = 0;
+        friend bool operator==(const SumKey&, const SumKey&) = default;
+    };
+    // The along and across totals of every record on one axis, before the
+    // trailing spacing comes off.
+    struct RecordTotals {
+        bool valid = false;
+        SumKey key;
+        float min = 0, preferred = 0, flexible = 0;
+    };
+    // The position before record k (positions[k]) for one placement's
+    // inputs, grown as far as a head index needed.
+    struct RecordAdvance {
+        bool valid = false;
+        SumKey key;
+        std::vector<float> positions;
+    };
+    // Running totals of one axis (defined with the passes).
+    struct AxisTotals;
+    void SumRecords(int axis, AxisTotals& totals);
+    // The position reached before record `count` from start, every record
+    // advancing by its own size.
+    float PositionBefore(size_t count, int axis, float start, float multiplier, float t);
+
     SizeCtrlMode sizeCtrlMode_ = SizeCtrlMode::normal;
     CustomLayoutSizeList templateSizes_;
     int32_t headIndex_ = 0;
     bool isSetReady_ = false;
     bool isReady_ = false;
+    RecordTotals recordTotals_[2];
+    RecordAdvance recordAdvance_;
 };

@@ -907,6 +907,8 @@ void CustomScroll::OnItemSizeChanged(RectTransform* rect, int a, float size) {
     if (it == staticLayoutSizesDic.end()) return;
     it->second->preferred[a] = size;
     staticSizeChange = true;
+    // The layout holds this record already; its kept sums must see the change.
+    if (CustomHorizontalOrVerticalLayout* row = horvlayout.Get()) row->RecordsChanged();
 }
 
 void CustomScroll::SizePass() {
