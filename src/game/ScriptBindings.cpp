@@ -68,7 +68,9 @@ void BindViews(Lua::Env& env) {
 
 void RegisterGameBindings(Lua::Env& env) {
     BindViews(env);
+    Lua::RegisterEngineClass<gameFlowObject>();
     Lua::Class<gameFlowObject>(env, "gameFlowObject")
+        .base<Orvel::Component>()
         .staticProperty("Instance", [] { return gameFlowObject::Instance; })
         .staticProperty("AppIsQuit", [] { return gameFlowObject::AppIsQuit.load(); })
         .property("luaEnv", &EnvOf)

@@ -26,6 +26,7 @@ using Orvel::Vector3;
 using W = WorldCameraSystem;
 
 void BindWorldCameraSystem(Lua::Env& env) {
+    Lua::RegisterEngineClass<W>();
     Lua::Class<W>(env, "WorldCameraSystem")
         .base<Orvel::Component>()
         .staticProperty(

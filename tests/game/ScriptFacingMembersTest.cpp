@@ -2,14 +2,19 @@
 // registered): the managers' singleton members and the host tasks that the
 // toolbox and the launch video answer.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/EngineObjectBinding.h"
 #include "core/SingletonPool.h"
+#include "engine/GameObject.h"
 #include "engine/WorkerPool.h"
+#include "engine/render/Camera.h"
 #include "game/GameFlowFixture.h"
 #include "platform/CrashReportClient.h"
 #include "platform/SdkSimulator.h"
+#include "worldmap/WorldCameraSystem.h"
 
 namespace {
 
@@ -115,6 +120,34 @@ TEST_F(ScriptMembersTest, ScriptsMakeALaunchVideoPlayerOfTheirOwn) {
         local own = Host.GameLaunchVideoPlayer()
         own:Update()
         return not own.isPlaying and not rawequal(own, Host.GameLaunchVideoPlayer.Instance))"));
+}
+
+// A bound engine class the host does not know at run time reaches scripts
+// as its bound base (an object handed over by a base pointer loses its own
+// members) and cannot be named to GetComponent.
+TEST_F(ScriptMembersTest, EveryBoundEngineClassIsKnownAtRunTime) {
+    Lua::detail::EnvCore& core = Env().Core();
+    const Lua::detail::ClassInfo* root = core.FindClass(Lua::detail::KeyOf<Orvel::Object>());
+    ASSERT_NE(root, nullptr);
+    std::vector<const Lua::detail::ClassInfo*> pending{root};
+    std::vector<std::string> unknown;
+    while (!pending.empty()) {
+        const Lua::detail::ClassInfo* info = pending.back();
+        pending.pop_back();
+        bool known = false;
+        for (const Lua::EngineClass& c : Lua::detail::EngineClasses()) known |= c.key == info->key;
+        if (!known) unknown.push_back(info->name);
+        pending.insert(pending.end(), info->derived.begin(), info->derived.end());
+    }
+    EXPECT_TRUE(unknown.empty()) << ::testing::PrintToString(unknown);
+    Orvel::GameObject* camera = Orvel::GameObject::Create("map camera");
+    camera->AddComponent<Orvel::Camera>();
+    auto* system = camera->AddComponent<WorldCameraSystem>();
+    Env().SetGlobal("mapCamera", camera);
+    EXPECT_TRUE(
+        Eval<bool>("return getmetatable(mapCamera:GetComponent('WorldCameraSystem')).__name == "
+                   "'WorldCameraSystem'"));
+    EXPECT_EQ(Eval<Orvel::Object*>("return mapCamera:GetComponent('WorldCameraSystem')"), system);
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ void BindListenerMembers(Lua::Class<Chat>& chat) {
 }  // namespace
 
 void RegisterIMCallBackBindings(Lua::Env& env) {
+    Lua::RegisterEngineClass<Chat>();
     Lua::Class<Chat> chat(env, "IMCallBack");
+    chat.base<Orvel::Component>();
     BindScriptMembers(chat);
     BindListenerMembers(chat);
 }

@@ -167,7 +167,9 @@ void BindOperations(Lua::Env& env) {
 }
 
 void BindIAPMgr(Lua::Env& env) {
+    Lua::RegisterEngineClass<IAPMgr>();
     Lua::Class<IAPMgr>(env, "IAPMgr")
+        .base<Orvel::Component>()
         .staticProperty("Instance", [] { return IAPMgr::Instance.Get(); })
         .staticProperty("HasInitialized", &IAPMgr::HasInitialized)
         .method("TabInitialize", &IAPMgr::TabInitialize)
