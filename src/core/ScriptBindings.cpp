@@ -27,6 +27,7 @@
 #include "core/HostSendMsgToLua.h"
 #include "core/Log.h"
 #include "core/LogArgument.h"
+#include "core/NotNaN.h"
 #include "core/OrvelEngineObjectExtension.h"
 #include "core/OrvelUtils.h"
 #include "core/PhysicsBinding.h"
@@ -210,25 +211,6 @@ namespace {
 
 using Orvel::Quaternion;
 using Orvel::Vector3;
-
-// NaN reaches no engine object from a script: it would spread silently
-// through every later position and conversion.
-float NotNaN(float value, const char* what) {
-    if (std::isnan(value)) throw std::invalid_argument(std::string(what) + " is NaN");
-    return value;
-}
-
-Vector3 NotNaN(Vector3 v, const char* what) {
-    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
-        throw std::invalid_argument(std::string(what) + " has a NaN component");
-    return v;
-}
-
-Quaternion NotNaN(Quaternion q, const char* what) {
-    if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w))
-        throw std::invalid_argument(std::string(what) + " has a NaN component");
-    return q;
-}
 
 // obj:IsNull() on every engine object. A method proper would refuse a
 // destroyed self, so the function takes its object as a plain argument and

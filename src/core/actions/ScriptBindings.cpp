@@ -11,6 +11,7 @@
 
 #include "core/EngineObjectBinding.h"
 #include "core/EngineValueBinding.h"
+#include "core/NotNaN.h"
 #include "core/actions/TabAction.h"
 #include "core/actions/TabHelper.h"
 #include "core/actions/TweenCallback.h"
@@ -33,16 +34,9 @@ namespace {
 
 using CurveType = TabAction::CurveType;
 
-// A number that is not one would make a tween report NaN every frame or,
-// as a duration, never end: refused, naming the argument.
-float Number(float value, const char* name) {
-    if (std::isnan(value)) throw std::invalid_argument(std::string(name) + " is NaN");
-    return value;
-}
-
 template <TabAction::CurveFunc Curve>
 float CheckedCurve(float k) {
-    return Curve(Number(k, "k"));
+    return Curve(NotNaN(k, "k"));
 }
 
 // The curve function GetCurveFunc hands the scripts: a script function of
@@ -148,8 +142,8 @@ void BindCurves(Lua::Class<TabAction>& cls) {
 // one thing to a script; left out it is None.
 std::shared_ptr<CSTab> Tween(TweenCallback callBack, float beginValue, float endValue,
                              float duration, std::optional<int32_t> type) {
-    return TabAction::Tween(std::move(callBack), Number(beginValue, "beginValue"),
-                            Number(endValue, "endValue"), Number(duration, "duration"),
+    return TabAction::Tween(std::move(callBack), NotNaN(beginValue, "beginValue"),
+                            NotNaN(endValue, "endValue"), NotNaN(duration, "duration"),
                             type.value_or(0));
 }
 
@@ -157,9 +151,9 @@ std::shared_ptr<CSTab> Tween(TweenCallback callBack, float beginValue, float end
 std::shared_ptr<CSTab> Curve(TweenCallback callBack, float beginValue, float endValue,
                              std::optional<std::shared_ptr<Orvel::AnimationCurve>> curve,
                              std::optional<float> ratio) {
-    return TabAction::Curve(std::move(callBack), Number(beginValue, "beginValue"),
-                            Number(endValue, "endValue"), curve.value_or(nullptr),
-                            Number(ratio.value_or(1.0f), "ratio"));
+    return TabAction::Curve(std::move(callBack), NotNaN(beginValue, "beginValue"),
+                            NotNaN(endValue, "endValue"), curve.value_or(nullptr),
+                            NotNaN(ratio.value_or(1.0f), "ratio"));
 }
 
 // The targets the setters take, known to scripts by their engine names.
@@ -188,27 +182,9 @@ void BindSetterTargets(Lua::Env& env) {
     Lua::Class<Orvel::MaterialPropertyBlock>(env, "Orvel.MaterialPropertyBlock").ctor<>();
 }
 
-Orvel::Vector3 Number(Orvel::Vector3 v, const char* name) {
-    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
-        throw std::invalid_argument(std::string(name) + " holds NaN");
-    return v;
-}
-
-Orvel::Vector4 Number(Orvel::Vector4 v, const char* name) {
-    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w))
-        throw std::invalid_argument(std::string(name) + " holds NaN");
-    return v;
-}
-
-Orvel::Quaternion Number(Orvel::Quaternion q, const char* name) {
-    if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w))
-        throw std::invalid_argument(std::string(name) + " holds NaN");
-    return q;
-}
-
 // A 4-vector as a table {x, y, z, w}.
 Orvel::Vector4 Vector4Of(const Lua::Table& table) {
-    return Number(Orvel::Vector4{table.Get<float>("x"), table.Get<float>("y"),
+    return NotNaN(Orvel::Vector4{table.Get<float>("x"), table.Get<float>("y"),
                                  table.Get<float>("z"), table.Get<float>("w")},
                   "target");
 }
@@ -225,7 +201,7 @@ void BindTabHelper(Lua::Env& env) {
     using Orvel::Vector3;
     using Camera = std::optional<Orvel::Camera*>;
     auto ui = [](const Camera& camera) { return camera.value_or(nullptr); };
-    auto xyz = [](float x, float y, float z) { return Number(Vector3{x, y, z}, "x, y, z"); };
+    auto xyz = [](float x, float y, float z) { return NotNaN(Vector3{x, y, z}, "x, y, z"); };
     Lua::Class<TabHelper>(env, "TabHelper")
         .staticFunction("SetMaterialColor",
                         [](Orvel::Material* m, std::string name) {
@@ -247,47 +223,47 @@ void BindTabHelper(Lua::Env& env) {
         .staticFunction("SetCanvasGroup", &H::SetCanvasGroup)
         .staticFunction(
             "SetDirection",
-            [](Transform* t, Vector3 d) { return H::SetDirection(t, Number(d, "direction")); })
+            [](Transform* t, Vector3 d) { return H::SetDirection(t, NotNaN(d, "direction")); })
         .staticFunction("SetDirection",
                         [](Transform* t, Quaternion r, Quaternion to) {
-                            return H::SetDirection(t, r, Number(to, "targetRotation"));
+                            return H::SetDirection(t, r, NotNaN(to, "targetRotation"));
                         })
         .staticFunction(
             "SetPosition",
-            [](Transform* t, Vector3 to) { return H::SetPosition(t, Number(to, "target")); })
+            [](Transform* t, Vector3 to) { return H::SetPosition(t, NotNaN(to, "target")); })
         .staticFunction("SetPosition",
                         [](Transform* t, Vector3 from, Vector3 to) {
-                            return H::SetPosition(t, Number(from, "start"), Number(to, "target"));
+                            return H::SetPosition(t, NotNaN(from, "start"), NotNaN(to, "target"));
                         })
         .staticFunction("SetPositionX",
                         [](Transform* t, float from, float to) {
-                            return H::SetPositionX(t, Number(from, "beginX"),
-                                                   Number(to, "targetX"));
+                            return H::SetPositionX(t, NotNaN(from, "beginX"),
+                                                   NotNaN(to, "targetX"));
                         })
         .staticFunction(
             "SetLocalPositionX",
-            [](Transform* t, float to) { return H::SetLocalPositionX(t, Number(to, "targetX")); })
+            [](Transform* t, float to) { return H::SetLocalPositionX(t, NotNaN(to, "targetX")); })
         .staticFunction(
             "SetLocalPositionY",
-            [](Transform* t, float to) { return H::SetLocalPositionY(t, Number(to, "targetY")); })
+            [](Transform* t, float to) { return H::SetLocalPositionY(t, NotNaN(to, "targetY")); })
         .staticFunction(
             "SetLocalPosition",
-            [](Transform* t, Vector3 to) { return H::SetLocalPosition(t, Number(to, "target")); })
+            [](Transform* t, Vector3 to) { return H::SetLocalPosition(t, NotNaN(to, "target")); })
         .staticFunction("SetLocalPosition",
                         [xyz](Transform* t, float x, float y, float z) {
                             return H::SetLocalPosition(t, xyz(x, y, z));
                         })
         .staticFunction("SetLocalPosition",
                         [](Transform* t, Vector3 from, Vector3 to) {
-                            return H::SetLocalPosition(t, Number(from, "start"),
-                                                       Number(to, "target"));
+                            return H::SetLocalPosition(t, NotNaN(from, "start"),
+                                                       NotNaN(to, "target"));
                         })
         .staticFunction(
             "SetFoward",
-            [](Transform* t, Vector3 f) { return H::SetFoward(t, Number(f, "forward")); })
+            [](Transform* t, Vector3 f) { return H::SetFoward(t, NotNaN(f, "forward")); })
         .staticFunction("SetAnchoredPosition",
                         [](RectTransform* r, Vector3 to) {
-                            return H::SetAnchoredPosition(r, Number(to, "target"));
+                            return H::SetAnchoredPosition(r, NotNaN(to, "target"));
                         })
         .staticFunction("SetAnchoredPosition",
                         [xyz](RectTransform* r, float x, float y, float z) {
@@ -295,28 +271,28 @@ void BindTabHelper(Lua::Env& env) {
                         })
         .staticFunction("SetAnchoredPosition",
                         [](RectTransform* r, Vector3 from, Vector3 to) {
-                            return H::SetAnchoredPosition(r, Number(from, "start"),
-                                                          Number(to, "target"));
+                            return H::SetAnchoredPosition(r, NotNaN(from, "start"),
+                                                          NotNaN(to, "target"));
                         })
         .staticFunction("SetLocalEulerAngles",
                         [](Transform* t, Vector3 from, Vector3 to) {
-                            return H::SetLocalEulerAngles(t, Number(from, "start"),
-                                                          Number(to, "target"));
+                            return H::SetLocalEulerAngles(t, NotNaN(from, "start"),
+                                                          NotNaN(to, "target"));
                         })
         .staticFunction("SetEulerAngles",
                         [](Transform* t, Vector3 from, Vector3 to) {
-                            return H::SetEulerAngles(t, Number(from, "start"),
-                                                     Number(to, "target"));
+                            return H::SetEulerAngles(t, NotNaN(from, "start"),
+                                                     NotNaN(to, "target"));
                         })
         .staticFunction("MoveToTarget",
                         [](Transform* target, Transform* t) { return H::MoveToTarget(target, t); })
         .staticFunction("MoveToTarget",
                         [](Transform* target, Transform* t, Vector3 from) {
-                            return H::MoveToTarget(target, t, Number(from, "start"));
+                            return H::MoveToTarget(target, t, NotNaN(from, "start"));
                         })
         .staticFunction("MoveToTargetAndOffset",
                         [](Transform* target, Transform* t, Vector3 offset) {
-                            return H::MoveToTargetAndOffset(target, t, Number(offset, "offset"));
+                            return H::MoveToTargetAndOffset(target, t, NotNaN(offset, "offset"));
                         })
         .staticFunction("MoveTowardsMidPoint",
                         [](Transform* a, Transform* b, Transform* t) {
@@ -324,20 +300,20 @@ void BindTabHelper(Lua::Env& env) {
                         })
         .staticFunction("MoveTowardsMidPoint",
                         [](Transform* a, Transform* b, Transform* t, Vector3 offset) {
-                            return H::MoveTowardsMidPoint(a, b, t, Number(offset, "offset"));
+                            return H::MoveTowardsMidPoint(a, b, t, NotNaN(offset, "offset"));
                         })
         .staticFunction("UIMoveToPosition",
                         [ui](Vector3 point, Transform* t, Camera camera) {
-                            return H::UIMoveToPosition(Number(point, "worldPoint"), t, ui(camera));
+                            return H::UIMoveToPosition(NotNaN(point, "worldPoint"), t, ui(camera));
                         })
         .staticFunction("UIMoveToWorldPosition",
                         [ui](Vector3 from, Vector3 to, Transform* t, Camera camera) {
-                            return H::UIMoveToWorldPosition(Number(from, "from"), Number(to, "to"),
+                            return H::UIMoveToWorldPosition(NotNaN(from, "from"), NotNaN(to, "to"),
                                                             t, ui(camera));
                         })
         .staticFunction("UIRotateToAngle",
                         [](Vector3 from, Vector3 to, Transform* t) {
-                            return H::UIRotateToAngle(Number(from, "from"), Number(to, "to"), t);
+                            return H::UIRotateToAngle(NotNaN(from, "from"), NotNaN(to, "to"), t);
                         })
         .staticFunction("WorldObjMoveToUiPos",
                         [ui](RectTransform* target, Transform* t, Camera camera) {
@@ -350,7 +326,7 @@ void BindTabHelper(Lua::Env& env) {
 void RegisterActionBindings(Lua::Env& env) {
     Lua::Class<ValueSetter>(env, "ValueSetter")
         .method("Invoke", [](const ValueSetter& setter, float value) {
-            setter.Invoke(Number(value, "value"));
+            setter.Invoke(NotNaN(value, "value"));
         });
     Lua::Class<TabAction> cls(env, "TabAction");
     BindCurves(cls);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NotNaN.h"
 #include "core/OrvelEngineObjectExtension.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -33,11 +34,6 @@ using Orvel::Vector2;
 using Orvel::Vector3;
 
 namespace {
-
-float Number(float value, const char* what) {
-    if (std::isnan(value)) throw std::invalid_argument(std::string(what) + " is NaN");
-    return value;
-}
 
 Transform& TransformOf(Orvel::Object* object) {
     if (Orvel::IsNull(object)) throw std::invalid_argument("the object is null or destroyed");
@@ -111,11 +107,11 @@ void CommonHelper::GetLocalPosition(Orvel::Object* object, float& x, float& y, f
 }
 
 void CommonHelper::SetLocalPosition(Orvel::Object* object, float x, float y, float z) {
-    TransformOf(object).SetLocalPosition({Number(x, "x"), Number(y, "y"), Number(z, "z")});
+    TransformOf(object).SetLocalPosition({NotNaN(x, "x"), NotNaN(y, "y"), NotNaN(z, "z")});
 }
 
 void CommonHelper::SetLossyScale(Orvel::Object* object, float scale) {
-    Number(scale, "scale");
+    NotNaN(scale, "scale");
     Transform& transform = TransformOf(object);
     const float worldX = std::abs(transform.lossyScale().x);
     if (worldX == 0) return;
@@ -131,25 +127,25 @@ Vector2 CommonHelper::GetUISize(Orvel::Object* object) {
 
 void CommonHelper::SetUIWidth(Orvel::Object* object, float width) {
     RectOf(object).SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal,
-                                             Number(width, "width"));
+                                             NotNaN(width, "width"));
 }
 
 void CommonHelper::SetUIHeight(Orvel::Object* object, float height) {
     RectOf(object).SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical,
-                                             Number(height, "height"));
+                                             NotNaN(height, "height"));
 }
 
 void CommonHelper::SetUISize(Orvel::Object* object, float width, float height) {
     RectTransform& rect = RectOf(object);
-    Number(height, "height");
-    rect.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, Number(width, "width"));
+    NotNaN(height, "height");
+    rect.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, NotNaN(width, "width"));
     rect.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
 }
 
 void CommonHelper::SetCanvasGroupParams(Orvel::CanvasGroup* group, float alpha, bool interactable,
                                         bool blocksRaycasts, bool ignoreParentGroups) {
     if (Orvel::IsNull(group)) throw std::invalid_argument("the canvas group is null or destroyed");
-    group->SetAlpha(Number(alpha, "alpha"));
+    group->SetAlpha(NotNaN(alpha, "alpha"));
     group->SetInteractable(interactable);
     group->SetBlocksRaycasts(blocksRaycasts);
     group->SetIgnoreParentGroups(ignoreParentGroups);
@@ -192,8 +188,8 @@ GameObject* CommonHelper::GetPointerEnterSceneObject() {
 
 Orvel::Button* CommonHelper::CreateTransparentButton(Transform* parent, float width, float height) {
     if (Orvel::IsNull(parent)) throw std::invalid_argument("the parent is null or destroyed");
-    Number(width, "width");
-    Number(height, "height");
+    NotNaN(width, "width");
+    NotNaN(height, "height");
     GameObject* object = GameObject::Create("TransparentButton");
     auto* rect = object->AddComponent<RectTransform>();
     rect->SetParent(parent, false);
