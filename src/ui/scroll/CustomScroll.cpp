@@ -463,9 +463,7 @@ void CustomScroll::RefreshScroll(int32_t count, bool jumpTop, int32_t rescourceI
         headIndex = std::max(std::min(headIndex, totalCount - 1), 0);
         hidden = getHiddenLength();
     }
-    tailIndex = GetIndexByLength(hidden, false);
-    SetLayoutsHeadIndex(headIndex);
-    RefreshDataList(delayShowAnim);
+    ShowFromHead(hidden, delayShowAnim);
 }
 
 void CustomScroll::RefreshScroll(const Lua::Table& templates, bool jumpTop, bool delayShowAnim,
@@ -495,9 +493,15 @@ void CustomScroll::RefreshScroll(const Lua::Table& templates, bool jumpTop, bool
         hidden = getHiddenLength();
         headIndex = GetIndexByLength(hidden, true);
     }
-    tailIndex = GetIndexByLength(hidden, false);
+    ShowFromHead(hidden, delayShowAnim);
+}
+
+// The data are in and the head index set: the tail at the hidden length,
+// the layouts' head, and the shown range rebuilt.
+void CustomScroll::ShowFromHead(float hiddenLength, bool delayAnim) {
+    tailIndex = GetIndexByLength(hiddenLength, false);
     SetLayoutsHeadIndex(headIndex);
-    RefreshDataList(delayShowAnim);
+    RefreshDataList(delayAnim);
 }
 
 const CustomLayoutSizeList& CustomScroll::StaticRecords() {

@@ -293,6 +293,7 @@ private:
     std::shared_ptr<CustomLayoutSize> CopyRecord(int32_t rescourceIndex) const;
     bool IsTemplateIndex(int64_t rescourceIndex) const;
     void RefreshDataList(bool delayAnim);
+    void ShowFromHead(float hiddenLength, bool delayAnim);
     const CustomLayoutSizeList& StaticRecords();
     // Hands the counts and records to the layout of the kind.
     void SetLayoutData(bool headChange, bool rebuild);
