@@ -19,6 +19,8 @@
 
 namespace Lua {
 
+class ArraySlots;
+
 class Value {
 public:
     Value() = default;  // nil, of no environment
@@ -44,6 +46,7 @@ public:
     static Value FromStack(lua_State* L, int index);
 
 protected:
+    friend class ArraySlots;
     // The environment's state; throws when disposed or when this value has none.
     lua_State* State() const;
     void Reset() noexcept;
