@@ -1,7 +1,7 @@
 // What the scripts see of the core foundations, under Host: Common.Log,
 // GameLogToFile, EnvConfig, OrvelUtils, Orvel.Application, HostSendMsgToLua,
 // the engine objects they are handed (Orvel.Object, GameObject, Component,
-// Transform and Camera), physics ray casts, layer masks and sliders
+// Transform, Camera and Sprite), physics ray casts, layer masks and sliders
 // (core/PhysicsBinding.h, core/SliderBinding.h), the curves they make
 // (Orvel.AnimationCurve) and, through core/tasks, the task classes.
 #include "core/ScriptBindings.h"
@@ -38,6 +38,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Sprite.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "native/LuaClass.h"
@@ -373,6 +374,12 @@ void BindAnimationCurve(Lua::Env& env) {
         .property("length", &A::length);
 }
 
+// Sprites reach scripts from asset loads and go to the widgets that show them.
+void BindSprite(Lua::Env& env) {
+    Lua::RegisterEngineClass<Orvel::Sprite>();
+    Lua::Class<Orvel::Sprite>(env, "Orvel.Sprite").base<Orvel::Object>();
+}
+
 }  // namespace
 
 void RegisterEngineObjectBindings(Lua::Env& env) {
@@ -382,4 +389,5 @@ void RegisterEngineObjectBindings(Lua::Env& env) {
     BindTransform(env);
     BindCamera(env);
     BindAnimationCurve(env);
+    BindSprite(env);
 }

@@ -13,6 +13,6 @@ void RegisterCoreBindings(Lua::Env& env);
 void RegisterMessageBindings(Lua::Env& env);
 
 // The engine's classes under Host.Orvel: Object, GameObject, Component,
-// Transform and Camera, with the members the scripts reach them by, and the
-// AnimationCurve scripts make.
+// Transform, Camera and Sprite, with the members the scripts reach them by,
+// and the AnimationCurve scripts make.
 void RegisterEngineObjectBindings(Lua::Env& env);

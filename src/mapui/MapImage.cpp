@@ -230,4 +230,27 @@ void MapImage::ApplyFields(const Orvel::ComponentFields& fields) {
     isUseSpriteMesh = fields.GetBool("isUseSpriteMesh", isUseSpriteMesh);
 }
 
+void MapImage::WriteFields(Orvel::ComponentFieldsWriter& fields) const {
+    fields.SetReference("curSprite", curSprite.Get());
+    fields.SetInt("renderOrder", renderOrder);
+    fields.SetBool("isScale9Grid", isScale9Grid);
+    fields.SetFloat("_scale9Grid.x", _scale9Grid.x);
+    fields.SetFloat("_scale9Grid.y", _scale9Grid.y);
+    fields.SetFloat("_scale9Grid.width", _scale9Grid.width);
+    fields.SetFloat("_scale9Grid.height", _scale9Grid.height);
+    fields.SetBool("_scaleByTile", _scaleByTile);
+    fields.SetInt("_tileGridIndice", _tileGridIndice);
+    fields.SetFloat("pivot.x", pivot.x);
+    fields.SetFloat("pivot.y", pivot.y);
+    fields.SetFloat("size.x", size.x);
+    fields.SetFloat("size.y", size.y);
+    fields.SetFloat("color.r", color.r);
+    fields.SetFloat("color.g", color.g);
+    fields.SetFloat("color.b", color.b);
+    fields.SetFloat("color.a", color.a);
+    fields.SetInt("groupId", groupId);
+    fields.SetBool("isFill", isFill);
+    fields.SetBool("isUseSpriteMesh", isUseSpriteMesh);
+}
+
 }  // namespace MapUI

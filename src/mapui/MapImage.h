@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentFieldsWriter.h"
 #include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -83,6 +84,8 @@ public:
     // "size.x" / ".y", "color.r" / ".g" / ".b" / ".a", "groupId", "isFill",
     // "isUseSpriteMesh".
     void ApplyFields(const Orvel::ComponentFields& fields);
+    // The same fields, so a copy (GameObject::Instantiate) keeps them.
+    void WriteFields(Orvel::ComponentFieldsWriter& fields) const;
 
     // The wrapper of the sprite shown, or null.
     NTexture* texture() const { return _texture.get(); }

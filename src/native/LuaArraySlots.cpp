@@ -2,7 +2,11 @@
 
 namespace Lua {
 
-ArraySlots::ArraySlots(const Table& table) : core_(table.core_), L_(table.State()) {
+ArraySlots::ArraySlots(const Table& table) : core_(table.core_) {
+    // A pass may start after a restart disposed the environment: it then
+    // finds no numbers rather than failing.
+    if (core_ && !core_->alive) return;
+    L_ = table.State();
     if (!lua_checkstack(L_, 2)) throw Error("no stack room for a table pass", "");
     table.Push(L_);
     top_ = lua_gettop(L_);

@@ -14,7 +14,7 @@ namespace Lua {
 
 class ArraySlots {
 public:
-    // Lua::DisposedError when the table's environment is gone.
+    // A table whose environment is gone gives a reader that finds nothing.
     explicit ArraySlots(const Table& table);
     ~ArraySlots();
     ArraySlots(const ArraySlots&) = delete;

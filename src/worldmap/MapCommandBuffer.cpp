@@ -46,6 +46,11 @@ std::optional<int32_t> MapCommandBuffer::Record::Int(double slot) {
     return static_cast<int32_t>(slot);
 }
 
+int MapCommandBuffer::Record::Opcode(double slot) {
+    const auto op = Int(slot);
+    return op && *op == slot ? *op : 0;
+}
+
 void MapCommandBuffer::Init(Lua::Table buffer, const Lua::Table& valueStrList,
                             const Lua::Table& widgetNameList) {
     bufferData = std::move(buffer);

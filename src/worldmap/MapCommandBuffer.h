@@ -28,6 +28,9 @@ public:
         // is not a finite number within int32 (so no dictionary answers it).
         static std::optional<int32_t> Int(double slot);
         std::optional<int32_t> TargetId() const { return Int(target); }
+        // The opcode as an exact integer; 0 (no opcode) for anything else.
+        static int Opcode(double slot);
+        int Opcode() const { return Opcode(opcode); }
         std::optional<int32_t> IntArg(size_t i) const { return Int(args[i]); }
         float FloatArg(size_t i) const { return static_cast<float>(args[i]); }
         // A flag slot: 1 means yes, every other value no.

@@ -1,18 +1,22 @@
 #include "worldmap/MapNumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr int kDigits = 7;
 
-void DropTrailingZeros(std::string& digits) {
-    if (digits.find('.') == std::string::npos) return;
-    while (digits.back() == '0') digits.pop_back();
-    if (digits.back() == '.') digits.pop_back();
+// Digits with a decimal point lose their trailing zeros, and the point when
+// nothing follows it.
+std::string_view WithoutTrailingZeros(std::string_view digits) {
+    if (digits.find('.') == std::string_view::npos) return digits;
+    while (digits.back() == '0') digits.remove_suffix(1);
+    if (digits.back() == '.') digits.remove_suffix(1);
+    return digits;
 }
 
 }  // namespace
@@ -20,22 +24,31 @@ void DropTrailingZeros(std::string& digits) {
 std::string MapNumberText(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    // Rounded to 7 digits first: the exponent after rounding decides the form.
+    const double v = value;
+    // Rounded to 7 digits first: the exponent after rounding decides the large
+    // form ("1.234568e+08").
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kDigits - 1, static_cast<double>(value));
-    const std::string scientific = buffer;
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, kDigits - 1)
+            .ptr;
+    const std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
     const size_t e = scientific.find('e');
-    const int exponent = std::atoi(scientific.c_str() + e + 1);
-    if (exponent >= kDigits || exponent < -5) {
-        std::string mantissa = scientific.substr(0, e);
-        DropTrailingZeros(mantissa);
-        std::snprintf(buffer, sizeof buffer, "E%c%02d", exponent < 0 ? '-' : '+',
-                      std::abs(exponent));
-        return mantissa + buffer;
+    int exponent = 0;  // to_chars writes no terminator: parse within the text
+    const char* digits = buffer + e + 1;
+    if (*digits == '+') ++digits;
+    std::from_chars(digits, end, exponent);
+    // Below 0.00001 is decided on the value itself: 0.00001f lies just under
+    // it and rounds up to 1.000000e-05.
+    const bool tiny = value != 0 && std::fabs(v) < 0.00001;
+    if (exponent >= kDigits || tiny) {
+        std::string text(WithoutTrailingZeros(scientific.substr(0, e)));
+        const int magnitude = std::abs(exponent);
+        text += exponent < 0 ? "E-" : "E+";
+        if (magnitude < 10) text += '0';
+        return text + std::to_string(magnitude);
     }
-    std::snprintf(buffer, sizeof buffer, "%.*f", kDigits - 1 - exponent,
-                  static_cast<double>(value));
-    std::string fixed = buffer;
-    DropTrailingZeros(fixed);
-    return fixed;
+    end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed,
+                        kDigits - 1 - exponent)
+              .ptr;
+    return std::string(WithoutTrailingZeros({buffer, static_cast<size_t>(end - buffer)}));
 }

@@ -4,6 +4,8 @@
 #include "worldmap/SceneViewManager.h"
 #include "worldmap/TerrainMap2Shader.h"
 #include "worldmap/WorldCameraSystem.h"
+#include "worldmap/WorldMapLodObjectMgr.h"
+#include "worldmap/WorldMapObjectMgr.h"
 #include "worldmap/pathfind/WorldMapPathFind.h"
 
 void RegisterWorldMapComponents() {
@@ -11,4 +13,6 @@ void RegisterWorldMapComponents() {
     Orvel::ComponentFactory::Register<WorldCameraSystem>(WorldCameraSystem::TypeName);
     TerrainMap2Shader::Register();
     Orvel::ComponentFactory::Register<WorldMapPathFind>(WorldMapPathFind::TypeName);
+    Orvel::ComponentFactory::Register<WorldMapObjectMgr>(WorldMapObjectMgr::TypeName);
+    Orvel::ComponentFactory::Register<WorldMapLodObjectMgr>(WorldMapLodObjectMgr::TypeName);
 }

@@ -15,10 +15,14 @@
 
 #include "core/EngineObjectBinding.h"
 #include "engine/GameObject.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/rendering/ScriptableRenderContext.h"
 #include "engine/rendering/ScriptableRenderer.h"
 #include "engine/ui/Button.h"
@@ -29,6 +33,9 @@
 #include "engine/ui/Slider.h"
 #include "game/GameFlowFixture.h"
 #include "graphics/passes/ScriptRenderObjects.h"
+#include "mapui/Container.h"
+#include "mapui/MapImage.h"
+#include "mapui/text/MapSdfText.h"
 #include "sdk/core/AnalyticsEcho.h"
 #include "sdk/game/IAPMgr.h"
 #include "sdk/game/IMCallBack.h"
@@ -46,6 +53,8 @@
 #include "ui/scroll/ScrollHeader.h"
 #include "worldmap/SceneViewManager.h"
 #include "worldmap/WorldCameraSystem.h"
+#include "worldmap/WorldMapLodObjectMgr.h"
+#include "worldmap/WorldMapObjectMgr.h"
 #include "worldmap/pathfind/WorldMapPathFind.h"
 #include "worldmap/pathfind/WorldMapTileMaskData.h"
 
@@ -382,6 +391,25 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     mapCamera->GetComponent<WorldMapPathFind>()->tileAreaData = pathMask;
     mapCamera->AddComponent<SceneViewManager>();
     mapCamera->SetActive(true);
+    // The map's entity and icon managers, bare (no roots, no templates), so
+    // the facade reaches them with junk; map widgets and a sprite as scripts
+    // hold them.
+    Orvel::GameObject* worldMap = Orvel::GameObject::Create("JunkWorldMap");
+    worldMap->AddComponent<WorldMapObjectMgr>();
+    worldMap->AddComponent<WorldMapLodObjectMgr>();
+    sweep.Get<Lua::Function>("adopt").Call(worldMap->AddComponent<MapUI::Container>());
+    auto widget = [worldMap](const char* name) {
+        Orvel::GameObject* obj = Orvel::GameObject::Create(name);
+        obj->transform()->SetParent(worldMap->transform());
+        obj->AddComponent<Orvel::MeshFilter>();
+        obj->AddComponent<Orvel::MeshRenderer>();
+        return obj;
+    };
+    sweep.Get<Lua::Function>("adopt").Call(widget("JunkImage")->AddComponent<MapUI::MapImage>());
+    sweep.Get<Lua::Function>("adopt").Call(widget("JunkText")->AddComponent<MapUI::MapSdfText>());
+    Orvel::Texture2D* spriteTexture = Orvel::Texture2D::Create(4, 4, "JunkAtlas");
+    Orvel::Sprite* sprite = Orvel::Sprite::Create(spriteTexture, {0, 0, 4, 4}, {0.5f, 0.5f});
+    sweep.Get<Lua::Function>("adopt").Call(sprite);
     // The SDK's parameter tables reach scripts only in its messages and task results.
     sweep.Get<Lua::Function>("adopt").Call(std::make_shared<Zendri::SDK::ParamTableObject>(
         Zendri::SDK::ParamTable{{"k", "v"}, {"t", Zendri::SDK::ParamTable{{"n", 1}}}}));
@@ -467,6 +495,9 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
     sweep.Get<Lua::Function>("dispose").Call();
     Orvel::Object::DestroyImmediate(scene);
     Orvel::Object::DestroyImmediate(mapCamera);
+    Orvel::Object::DestroyImmediate(worldMap);
+    Orvel::Object::DestroyImmediate(sprite);
+    Orvel::Object::DestroyImmediate(spriteTexture);
     Orvel::Object::DestroyImmediate(store);
     Orvel::Object::DestroyImmediate(chat);
     Orvel::Object::DestroyImmediate(pointer);
@@ -557,6 +588,21 @@ TEST_F(JunkArgumentsTest, EveryMemberTakesJunkWithoutCrashing) {
                                "Host.Utils.WorldMapFindMaskPath",
                                "Host.Utils.WorldMapGetMaskValue",
                                "Host.Utils.WorldMapGetAreaValue",
+                               "Host.WorldMapObjectUtil()",
+                               "Host.WorldMapObjectUtil.Init",
+                               "Host.WorldMapObjectUtil.CreateWorldMapObjectNew",
+                               "Host.WorldMapObjectUtil.RaycastHitWorldObject",
+                               "Host.WorldMapObjectUtil.InitLodObjectMgr",
+                               "Host.WorldMapObjectUtil.GetClickLodIcon",
+                               "Host.WorldMapObjectUtil.CameraChangeLodUpdate",
+                               "Host.WorldMapObjectUtil.ClearAllWorldMapObject",
+                               "Host.WorldMapObjectUtil.GetMapTextPreferredWidth",
+                               "Host.WorldMapObjectUtil.SetMapImageSprite",
+                               "Host.WorldMapObjectUtil.SetMapImageSize",
+                               "Host.MapUI.Container:GetComponent",
+                               "Host.MapUI.MapImage:GetComponent",
+                               "Host.MapUI.MapSdfText:IsNull",
+                               "Host.Orvel.Sprite:IsNull",
                                "Host.Zendri.SDK.ZendriPayment.purchase",
                                "Host.Zendri.SDK.ZDRPayInfo.BizInfo",
                                "Host.Zendri.SDK.ZDRProductInfo.Title",

@@ -23,6 +23,7 @@
 #include "mapui/MapUIManager.h"
 #include "mapui/MapUIUpdate.h"
 #include "mapui/NGraphics.h"
+#include "support/MapWidgetLayer.h"
 
 template <class Base>
 class MapUIScene : public Base {
@@ -35,25 +36,19 @@ protected:
     // The set-up in two steps: widgets made between Begin and Activate are in
     // the scene tree when the manager is created.
     void Begin() {
-        map_ = Orvel::GameObject::Create("map");
-        map_->SetActive(false);
-        root_ = Child(map_, "root");
-        world_ = Child(root_, "world");
-        rootContainer_ = root_->AddComponent<MapUI::Container>();
-        worldContainer_ = world_->AddComponent<MapUI::Container>();
-        map_->AddComponent<MapUI::MapUIUpdate>();
-        manager_ = map_->AddComponent<MapUI::MapUIManager>();
-        manager_->rootContainer = rootContainer_;
-        manager_->worldUiContainer = worldContainer_;
+        const TestSupport::MapWidgetLayer layer = TestSupport::MakeMapWidgetLayer();
+        map_ = layer.map;
+        root_ = layer.root;
+        world_ = layer.world;
+        rootContainer_ = layer.rootContainer;
+        worldContainer_ = layer.worldContainer;
+        manager_ = layer.manager;
     }
     void Activate() { map_->SetActive(true); }
 
     static Orvel::GameObject* Child(Orvel::GameObject* parent, const std::string& name,
                                     bool active = true) {
-        Orvel::GameObject* obj = Orvel::GameObject::Create(name);
-        obj->transform()->SetParent(parent->transform(), false);
-        obj->SetActive(active);
-        return obj;
+        return TestSupport::Child(parent, name, active);
     }
 
     // An image object as a template gives it: mesh filter, renderer, image.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,5 +12,8 @@ namespace Orvel {
 // truncated or overlong sequence, an encoded surrogate or a value above
 // U+10FFFF.
 bool DecodeUtf8CodePoints(std::string_view text, std::vector<uint32_t>& out);
+
+// Appends one code point (at most U+10FFFF) in UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 }  // namespace Orvel

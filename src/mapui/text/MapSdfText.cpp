@@ -337,6 +337,34 @@ void MapSdfText::ApplyFields(const Orvel::ComponentFields& fields) {
     renderOrder = fields.GetInt("renderOrder", renderOrder);
 }
 
+void MapSdfText::WriteFields(Orvel::ComponentFieldsWriter& fields) const {
+    if (!m_textIsNull) fields.SetString("m_text", Utf16Text::ToUtf8(m_text));
+    fields.SetReference("m_fontAsset", m_fontAsset.Get());
+    fields.SetReference("m_sharedMaterial", m_sharedMaterial.Get());
+    fields.SetFloat("m_fontSize", m_fontSize);
+    fields.SetBool("m_enableAutoSizing", m_enableAutoSizing);
+    fields.SetFloat("m_fontSizeMin", m_fontSizeMin);
+    fields.SetFloat("m_fontSizeMax", m_fontSizeMax);
+    fields.SetFloat("m_lineSpacing", m_lineSpacing);
+    fields.SetFloat("m_characterSpacing", m_characterSpacing);
+    fields.SetBool("m_enableKerning", m_enableKerning);
+    fields.SetBool("m_enableWordWrapping", m_enableWordWrapping);
+    fields.SetInt("m_overflowMode", static_cast<int32_t>(m_overflowMode));
+    fields.SetFloat("m_marginWidth", m_marginWidth);
+    fields.SetFloat("m_marginHeight", m_marginHeight);
+    fields.SetInt("m_HorizontalAlignment", static_cast<int32_t>(m_HorizontalAlignment));
+    fields.SetInt("m_VerticalAlignment", static_cast<int32_t>(m_VerticalAlignment));
+    fields.SetFloat("m_pivot.x", m_pivot.x);
+    fields.SetFloat("m_pivot.y", m_pivot.y);
+    fields.SetFloat("m_fontColor.r", m_fontColor.r);
+    fields.SetFloat("m_fontColor.g", m_fontColor.g);
+    fields.SetFloat("m_fontColor.b", m_fontColor.b);
+    fields.SetFloat("m_fontColor.a", m_fontColor.a);
+    fields.SetInt("groupId", groupId);
+    fields.SetBool("isDynamicGroup", isDynamicGroup);
+    fields.SetInt("renderOrder", renderOrder);
+}
+
 void MapSdfText::OnDestroy() {
     for (SplitCopyEntry& entry : m_splitMaterials) Orvel::Object::Destroy(entry.copy.Get());
     m_splitMaterials.clear();

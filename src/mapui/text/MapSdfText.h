@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentFieldsWriter.h"
 #include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/MeshRenderer.h"
@@ -150,6 +151,9 @@ public:
     // "m_VerticalAlignment", "m_pivot.x" / ".y", "m_fontColor.r" / ".g" /
     // ".b" / ".a", "groupId", "isDynamicGroup", "renderOrder".
     void ApplyFields(const Orvel::ComponentFields& fields);
+    // The same fields, so a copy (GameObject::Instantiate) keeps them; the
+    // null text writes no "m_text".
+    void WriteFields(Orvel::ComponentFieldsWriter& fields) const;
 
     void OnDestroy() override;
 

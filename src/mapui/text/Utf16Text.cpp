@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/text/Utf8CodePoints.h"
+
 namespace MapUI::Utf16Text {
 
 namespace {
@@ -73,6 +75,23 @@ std::u16string FromUtf8(std::string_view utf8) {
         }
         Append(out, cp);
         i += n;
+    }
+    return out;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint32_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit < 0xDC00;
+        const bool low = unit >= 0xDC00 && unit < 0xE000;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            Orvel::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+            ++i;
+        } else {
+            Orvel::AppendUtf8(out, high || low ? 0xFFFDu : unit);
+        }
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/Debug.h"
+#include "engine/text/Utf8CodePoints.h"
 
 namespace Zendri::SDK {
 
@@ -24,24 +25,6 @@ void AppendUnitEscape(std::string& out, uint32_t unit) {
                              kHex[(unit >> 4) & 0xF],
                              kHex[unit & 0xF]};
     out.append(escaped, sizeof escaped);
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 constexpr uint32_t kReplacement = 0xFFFD;
@@ -136,7 +119,7 @@ void WriteText(std::string_view text, std::string& out, bool rawUnicode) {
         }
         const uint32_t cp = DecodeUtf8(text, i);
         if (rawUnicode && cp >= 0x80) {
-            AppendUtf8(out, cp);
+            Orvel::AppendUtf8(out, cp);
         } else if (cp < 0x10000) {
             AppendUnitEscape(out, cp);
         } else {
@@ -493,12 +476,12 @@ private:
             uint32_t low = 0;
             if (!Hex4(low)) return false;
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                Orvel::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 return true;
             }
             pos_ = save;  // the next escape stands on its own
         }
-        AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+        Orvel::AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
         return true;
     }
 
@@ -578,8 +561,7 @@ private:
     }
 
     bool Word(std::string_view word, ParamValue value, ParamValue& out) {
-        if (text_.substr(pos_, word.size()) != word)
-            return Fail("unexpected character");
+        if (text_.substr(pos_, word.size()) != word) return Fail("unexpected character");
         pos_ += word.size();
         if (WordGoesOn()) return Fail("unexpected character");
         out = std::move(value);

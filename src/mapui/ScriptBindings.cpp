@@ -1,0 +1,27 @@
+#include "mapui/ScriptBindings.h"
+
+#include "core/EngineObjectBinding.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "mapui/Container.h"
+#include "mapui/DisplayObject.h"
+#include "mapui/MapImage.h"
+#include "mapui/text/MapSdfText.h"
+#include "native/LuaClass.h"
+#include "native/LuaEnv.h"
+
+void RegisterMapUIBindings(Lua::Env& env) {
+    // The bases are the core's engine classes, named here too so that the
+    // widgets bind on their own as well as after the core (binding a class
+    // again under the same name and base adds nothing).
+    Lua::Class<Orvel::Object>(env, "Orvel.Object");
+    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
+    Lua::RegisterEngineClass<MapUI::DisplayObject>();
+    Lua::RegisterEngineClass<MapUI::Container>();
+    Lua::RegisterEngineClass<MapUI::MapImage>();
+    Lua::RegisterEngineClass<MapUI::MapSdfText>();
+    Lua::Class<MapUI::DisplayObject>(env, "MapUI.DisplayObject").base<Orvel::Component>();
+    Lua::Class<MapUI::Container>(env, "MapUI.Container").base<MapUI::DisplayObject>();
+    Lua::Class<MapUI::MapImage>(env, "MapUI.MapImage").base<MapUI::DisplayObject>();
+    Lua::Class<MapUI::MapSdfText>(env, "MapUI.MapSdfText").base<MapUI::DisplayObject>();
+}
