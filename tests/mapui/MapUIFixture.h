@@ -12,12 +12,10 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/GameObject.h"
-#include "engine/MeshRenderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshFilter.h"
 #include "mapui/Container.h"
 #include "mapui/MapImage.h"
 #include "mapui/MapUIManager.h"
@@ -53,13 +51,11 @@ protected:
 
     // An image object as a template gives it: mesh filter, renderer, image.
     static MapUI::MapImage* AddImage(Orvel::GameObject* obj) {
-        obj->AddComponent<Orvel::MeshFilter>();
-        obj->AddComponent<Orvel::MeshRenderer>();
-        return obj->AddComponent<MapUI::MapImage>();
+        return TestSupport::AddWidget<MapUI::MapImage>(obj);
     }
     static MapUI::MapImage* Image(Orvel::GameObject* parent, const std::string& name,
                                   bool active = true) {
-        return AddImage(Child(parent, name, active));
+        return TestSupport::Image(parent, name, active);
     }
 
     // An atlas texture (Clamp, as atlases are imported).

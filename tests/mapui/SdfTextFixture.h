@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "MapUIFixture.h"
-#include "engine/MeshRenderer.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/text/SdfFontAsset.h"
 #include "engine/text/SdfSettings.h"
 #include "mapui/text/MapSdfText.h"
@@ -25,12 +23,7 @@ protected:
     // set up.
     static MapUI::MapSdfText* MakeText(Orvel::GameObject* parent, const std::string& name,
                                        Orvel::SdfFontAsset* font, bool active = true) {
-        Orvel::GameObject* obj = Child(parent, name, active);
-        obj->AddComponent<Orvel::MeshFilter>();
-        obj->AddComponent<Orvel::MeshRenderer>();
-        auto* text = obj->AddComponent<MapUI::MapSdfText>();
-        text->m_fontAsset = font;
-        return text;
+        return TestSupport::MakeText(parent, name, font, active);
     }
     // A text added to the live tree (Init run) with the text set.
     MapUI::MapSdfText* AddText(const std::string& name, std::string_view value,

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/MeshRenderer.h"
 #include "engine/Transform.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/text/SdfFontAsset.h"
 #include "mapui/Container.h"
+#include "mapui/MapImage.h"
 #include "mapui/MapUIManager.h"
 #include "mapui/MapUIUpdate.h"
+#include "mapui/text/MapSdfText.h"
 
 namespace TestSupport {
 
@@ -19,6 +24,25 @@ inline Orvel::GameObject* Child(Orvel::GameObject* parent, const std::string& na
     obj->transform()->SetParent(parent->transform(), false);
     obj->SetActive(active);
     return obj;
+}
+
+// A widget object as a template gives it: mesh filter, renderer, widget.
+template <class Widget>
+Widget* AddWidget(Orvel::GameObject* obj) {
+    obj->AddComponent<Orvel::MeshFilter>();
+    obj->AddComponent<Orvel::MeshRenderer>();
+    return obj->AddComponent<Widget>();
+}
+inline MapUI::MapImage* Image(Orvel::GameObject* parent, const std::string& name,
+                              bool active = true) {
+    return AddWidget<MapUI::MapImage>(Child(parent, name, active));
+}
+// A text on the font, its text not yet set.
+inline MapUI::MapSdfText* MakeText(Orvel::GameObject* parent, const std::string& name,
+                                   Orvel::SdfFontAsset* font, bool active = true) {
+    auto* text = AddWidget<MapUI::MapSdfText>(Child(parent, name, active));
+    text->m_fontAsset = font;
+    return text;
 }
 
 struct MapWidgetLayer {

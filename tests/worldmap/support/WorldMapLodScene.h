@@ -23,10 +23,8 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/MeshRenderer.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/text/SdfFontAsset.h"
 #include "mapui/Container.h"
 #include "mapui/MapImage.h"
@@ -102,18 +100,11 @@ struct WorldMapLodScene {
         return TestSupport::Child(parent, name, active);
     }
     static MapUI::MapImage* Image(Orvel::GameObject* parent, const std::string& name) {
-        Orvel::GameObject* obj = Child(parent, name);
-        obj->AddComponent<Orvel::MeshFilter>();
-        obj->AddComponent<Orvel::MeshRenderer>();
-        return obj->AddComponent<MapUI::MapImage>();
+        return TestSupport::Image(parent, name);
     }
     static MapUI::MapSdfText* Text(Orvel::GameObject* parent, const std::string& name,
                                    Orvel::SdfFontAsset* font, const std::string& value) {
-        Orvel::GameObject* obj = Child(parent, name);
-        obj->AddComponent<Orvel::MeshFilter>();
-        obj->AddComponent<Orvel::MeshRenderer>();
-        auto* text = obj->AddComponent<MapUI::MapSdfText>();
-        text->m_fontAsset = font;
+        MapUI::MapSdfText* text = TestSupport::MakeText(parent, name, font);
         text->m_fontSize = 10;
         // Stored as a template file stores it: SetText would queue a
         // widget that never joins the map.

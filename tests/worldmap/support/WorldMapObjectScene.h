@@ -34,12 +34,10 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
-#include "engine/MeshRenderer.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/text/SdfFontAsset.h"
 #include "engine/ui/RectTransform.h"
 #include "mapui/Container.h"
@@ -140,18 +138,11 @@ struct WorldMapObjectScene {
         return Child(parent, name)->AddComponent<Orvel::RectTransform>();
     }
     static MapUI::MapImage* Image(Orvel::GameObject* parent, const std::string& name) {
-        Orvel::GameObject* obj = Child(parent, name);
-        obj->AddComponent<Orvel::MeshFilter>();
-        obj->AddComponent<Orvel::MeshRenderer>();
-        return obj->AddComponent<MapUI::MapImage>();
+        return TestSupport::Image(parent, name);
     }
     MapUI::MapSdfText* Text(Orvel::GameObject* parent, const std::string& name,
                             const std::string& value) const {
-        Orvel::GameObject* obj = Child(parent, name);
-        obj->AddComponent<Orvel::MeshFilter>();
-        obj->AddComponent<Orvel::MeshRenderer>();
-        auto* text = obj->AddComponent<MapUI::MapSdfText>();
-        text->m_fontAsset = textFont;
+        MapUI::MapSdfText* text = TestSupport::MakeText(parent, name, textFont);
         text->SetText(value);
         return text;
     }
