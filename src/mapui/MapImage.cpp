@@ -5,9 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/Debug.h"
 #include "engine/GameObject.h"
-#include "engine/addressables/AsyncOperationHandle.h"
 #include "files/assets/AddressableSpriteLoader.h"
 #include "mapui/MapUIManager.h"
 #include "mapui/NGraphics.h"
@@ -94,26 +92,14 @@ void MapImage::SetSize(float width, float height) {
 
 void MapImage::SetDataAsync(const std::string& spritePath, bool nativeSize) {
     if (spritePath.empty()) return;
-    Orvel::GameObject* owner = gameObject();
-    auto* loader = owner->GetComponent<AddressableSpriteLoader>();
-    if (!loader) loader = owner->AddComponent<AddressableSpriteLoader>();
     const uint32_t request = ++_loadRequest;
-    loader->LoadSprite(spritePath, [self = Orvel::Ref<MapImage>(this), request, nativeSize,
-                                    spritePath](AddressableSpriteLoader::SpriteHandle handle) {
-        MapImage* image = self.Get();
-        // A later request took over: only the latest may show its sprite.
-        if (!image || request != image->_loadRequest) return;
-        switch (handle.Status()) {
-            case Orvel::AddressableAssets::AsyncOperationStatus::Succeeded:
-                if (Orvel::Sprite* sprite = handle.Result()) image->SetImage(sprite, nativeSize);
-                return;
-            case Orvel::AddressableAssets::AsyncOperationStatus::Failed:
-                Orvel::Debug::LogError("Sprite load failed ." + spritePath);
-                return;
-            default:
-                return;
-        }
-    });
+    AddressableSpriteLoader::LoadSpriteFor(this, spritePath,
+                                           [this, request, nativeSize](Orvel::Sprite* sprite) {
+                                               // A later request took over: only the latest may
+                                               // show its sprite.
+                                               if (request == _loadRequest)
+                                                   SetImage(sprite, nativeSize);
+                                           });
 }
 
 void MapImage::SetImageSize(float width, float height) {

@@ -6,6 +6,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/addressables/Addressables.h"
 #include "files/assets/ResMgr.h"
@@ -36,6 +37,27 @@ void AddressableSpriteLoader::LoadSprite(const std::string& spriteAtlasAddress, 
             cb(self->curOperationHandle);
         } catch (const std::exception& e) {
             Orvel::Debug::LogError(std::string("AddressableSpriteLoader.LoadSprite: ") + e.what());
+        }
+    });
+}
+
+void AddressableSpriteLoader::LoadSpriteFor(Orvel::Component* target, const std::string& address,
+                                            std::function<void(Orvel::Sprite*)> show) {
+    Orvel::GameObject* owner = target->gameObject();
+    auto* loader = owner->GetComponent<AddressableSpriteLoader>();
+    if (!loader) loader = owner->AddComponent<AddressableSpriteLoader>();
+    loader->LoadSprite(address, [self = Orvel::Ref<Orvel::Component>(target), address,
+                                 show = std::move(show)](SpriteHandle handle) {
+        if (self.IsNull()) return;
+        switch (handle.Status()) {
+            case Orvel::AddressableAssets::AsyncOperationStatus::Succeeded:
+                if (Orvel::Sprite* sprite = handle.Result()) show(sprite);
+                return;
+            case Orvel::AddressableAssets::AsyncOperationStatus::Failed:
+                Orvel::Debug::LogError("Sprite load failed ." + address);
+                return;
+            default:
+                return;
         }
     });
 }

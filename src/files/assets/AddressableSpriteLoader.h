@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/Component.h"
 #include "engine/Sprite.h"
 #include "engine/addressables/AsyncOperationHandle.h"
 
@@ -30,6 +31,13 @@ public:
     // or not, unless the component is destroyed first. cb is required
     // (std::invalid_argument). An exception from cb is logged.
     void LoadSprite(const std::string& spriteAtlasAddress, Callback cb);
+    // The loads of a component that shows sprites by address: through the
+    // loader of its object (added when there is none), show gets the sprite
+    // once it is loaded, unless the component is gone by then; a failed load
+    // logs "Sprite load failed ." and the address. Empty addresses are the
+    // caller's to refuse.
+    static void LoadSpriteFor(Orvel::Component* target, const std::string& address,
+                              std::function<void(Orvel::Sprite*)> show);
     // Releases the current sprite, if any; nothing is released for it again.
     void ReleaseAsset();
 
