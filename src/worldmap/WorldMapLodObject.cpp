@@ -90,7 +90,8 @@ void WorldMapLodObject::setWidgetColor(const std::string& widgetName, bool isTex
 }
 
 void WorldMapLodObject::setScale(float scale) {
-    if (MapUI::Container* r = root.Get()) r->transform()->SetLocalScale({scale, scale, scale});
+    if (MapUI::Container* r = root.Get())
+        r->transform()->SetLocalScale(Orvel::Vector3::one() * scale);
 }
 
 Orvel::Transform* WorldMapLodObject::GetTransformByName(const std::string& name) const {

@@ -28,10 +28,6 @@ constexpr int kImageColor = 12;
 constexpr int kCenterPair = 13;
 constexpr int kAlpha = 14;
 
-Orvel::Vector3 Uniform(float scale) {
-    return {scale, scale, scale};
-}
-
 }  // namespace
 
 int WorldMapLodObjectMgr::RecordLength(double opcode) {
@@ -176,14 +172,14 @@ void WorldMapLodObjectMgr::CameraChangeLodUpdate(float scale) {
     for (const auto& icon : objMgr) {
         MapUI::Container* root = icon->root.Get();
         if (!root) continue;
-        root->transform()->SetLocalScale(Uniform(scale));
+        root->transform()->SetLocalScale(Orvel::Vector3::one() * scale);
         root->UpdateTextSDFScale();
         if (rotated) icon->SetRotation(cameraRotationX);
     }
     for (const auto& ref : lodObjectList) {
         const Orvel::GameObject* obj = ref.Get();
         if (!obj) continue;
-        obj->transform()->SetLocalScale(Uniform(scale));
+        obj->transform()->SetLocalScale(Orvel::Vector3::one() * scale);
         if (rotated) obj->transform()->SetLocalEulerAngles({cameraRotationX, 0, 0});
     }
 }

@@ -30,10 +30,6 @@ Orvel::BoxCollider* FindBoxCollider(const Orvel::GameObject& obj) {
     return nullptr;
 }
 
-Orvel::Vector3 Uniform(float scale) {
-    return {scale, scale, scale};
-}
-
 }  // namespace
 
 WorldMapObject::WorldMapObject(WorldMapObjectMgr& mgr, Orvel::GameObject* model,
@@ -98,7 +94,7 @@ void WorldMapObject::UpdateUiPosition(float x, float y, float scale) {
         Orvel::GameObject* attachment = ref.Get();
         if (!attachment) continue;
         attachment->transform()->SetLocalPosition({x, y, 0});
-        attachment->transform()->SetLocalScale(Uniform(scale));
+        attachment->transform()->SetLocalScale(Orvel::Vector3::one() * scale);
     }
 }
 
@@ -167,7 +163,7 @@ void WorldMapObject::setObjPosOffset(float x, float z) {
 void WorldMapObject::setObjScale(const std::string& widgetName, float scale) {
     // "modelObject" answers the model itself.
     if (Orvel::Transform* node = GetNodeTransfromByName(widgetName))
-        node->SetLocalScale(Uniform(scale));
+        node->SetLocalScale(Orvel::Vector3::one() * scale);
 }
 
 void WorldMapObject::setModelSprite(const std::string& widgetName, const std::string& value) {

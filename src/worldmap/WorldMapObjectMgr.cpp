@@ -32,10 +32,6 @@ bool TargetsAttachment(int op) {
     return op == 15 || op == 16 || op == 21;
 }
 
-Orvel::Vector3 Uniform(float scale) {
-    return {scale, scale, scale};
-}
-
 }  // namespace
 
 int WorldMapObjectMgr::RecordLength(double opcode) {
@@ -325,7 +321,7 @@ void WorldMapObjectMgr::ApplyToAttachment(int32_t id, int op, const Record& reco
     if (op == 15)
         t->SetLocalPosition({record.FloatArg(0), record.FloatArg(1), record.FloatArg(2)});
     else
-        t->SetLocalScale(Uniform(record.FloatArg(0)));
+        t->SetLocalScale(Orvel::Vector3::one() * record.FloatArg(0));
 }
 
 void WorldMapObjectMgr::Activate(int32_t id, WorldMapObject& entity) {
@@ -348,7 +344,7 @@ void WorldMapObjectMgr::Bind(WorldMapObject& entity, const Record& record) {
         if (!mainCamera.IsNull()) {
             float scale = 1;
             t->SetLocalPosition(AttachmentPlacement(entity.position, scale));
-            t->SetLocalScale(Uniform(scale));
+            t->SetLocalScale(Orvel::Vector3::one() * scale);
         }
         entity.BindAttachment(attachment, true);
         return;
