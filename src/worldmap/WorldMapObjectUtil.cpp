@@ -174,10 +174,9 @@ void WorldMapObjectUtil::ClearAllWorldMapObject() {
     entities.SetRefreshTag(false);
     icons.SetRefreshTag(false);
     entities.ClearAllWorldMapObject();
-    // The entity clearing destroys the screen-space root: an icon manager
-    // under it is gone by now.
-    if (WorldMapLodObjectMgr* live = WorldMapLodObjectMgr::_instance.Get())
-        live->ClearAllWorldMapObject();
+    // The screen-space root the entity clearing destroys goes at the end of
+    // the frame, with an icon manager that may sit under it.
+    icons.ClearAllWorldMapObject();
 }
 
 void WorldMapObjectUtil::InitMapUiObject(Orvel::GameObject* obj) {
