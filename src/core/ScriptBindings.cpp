@@ -382,6 +382,11 @@ void BindSprite(Lua::Env& env) {
 
 }  // namespace
 
+void DeclareEngineBaseClasses(Lua::Env& env) {
+    Lua::Class<Orvel::Object>(env, "Orvel.Object");
+    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
+}
+
 void RegisterEngineObjectBindings(Lua::Env& env) {
     BindObject(env);
     BindGameObject(env);

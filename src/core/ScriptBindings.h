@@ -16,3 +16,8 @@ void RegisterMessageBindings(Lua::Env& env);
 // Transform, Camera and Sprite, with the members the scripts reach them by,
 // and the AnimationCurve scripts make.
 void RegisterEngineObjectBindings(Lua::Env& env);
+
+// Names Orvel.Object and Orvel.Component without members, for a library
+// whose classes derive from them and must bind on its own as well as after
+// the core (binding a class again under the same name and base adds nothing).
+void DeclareEngineBaseClasses(Lua::Env& env);

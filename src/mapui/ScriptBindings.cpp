@@ -1,6 +1,7 @@
 #include "mapui/ScriptBindings.h"
 
 #include "core/EngineObjectBinding.h"
+#include "core/ScriptBindings.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "mapui/Container.h"
@@ -11,11 +12,7 @@
 #include "native/LuaEnv.h"
 
 void RegisterMapUIBindings(Lua::Env& env) {
-    // The bases are the core's engine classes, named here too so that the
-    // widgets bind on their own as well as after the core (binding a class
-    // again under the same name and base adds nothing).
-    Lua::Class<Orvel::Object>(env, "Orvel.Object");
-    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
+    DeclareEngineBaseClasses(env);
     Lua::RegisterEngineClass<MapUI::DisplayObject>();
     Lua::RegisterEngineClass<MapUI::Container>();
     Lua::RegisterEngineClass<MapUI::MapImage>();

@@ -12,6 +12,7 @@
 #include "core/EngineObjectBinding.h"
 #include "core/EngineValueBinding.h"
 #include "core/NotNaN.h"
+#include "core/ScriptBindings.h"
 #include "core/actions/TabAction.h"
 #include "core/actions/TabHelper.h"
 #include "core/actions/TweenCallback.h"
@@ -157,12 +158,9 @@ std::shared_ptr<CSTab> Curve(TweenCallback callBack, float beginValue, float end
 }
 
 // The targets the setters take, known to scripts by their engine names.
-// Their bases are the core's engine classes, named here too so that the
-// action library binds on its own as well as after the core (binding a class
-// again under the same name and base adds nothing).
+// The action library binds on its own as well as after the core.
 void BindSetterTargets(Lua::Env& env) {
-    Lua::Class<Orvel::Object>(env, "Orvel.Object");
-    Lua::Class<Orvel::Component>(env, "Orvel.Component").base<Orvel::Object>();
+    DeclareEngineBaseClasses(env);
     Lua::Class<Orvel::Transform>(env, "Orvel.Transform").base<Orvel::Component>();
     Lua::RegisterEngineClass<Orvel::RectTransform>();
     Lua::RegisterEngineClass<Orvel::Image>();
